@@ -1,0 +1,58 @@
+// bonus.cpp: the bonuses: the split acts at once, the others start a timer on the paddle.
+#include "bonus.hpp"
+
+#include "game.hpp"
+#include "map.hpp"
+#include "platform.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+namespace cirkulon {
+
+namespace {
+
+constexpr double kSplitOffset = 0.1;  // a copy's direction differs by this in x and in z
+
+player &paddle() { return *g_game->players[0]; }
+
+float clock_as_timer() { return static_cast<float>(platform_ticks()); }
+
+} // namespace
+
+void bonus_split() {
+    // Copies are pushed in front of the balls being walked, so they are never visited: n
+    // balls become 2n, the copy of the last ball walked at the head.
+    for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
+        // Negating theta turns a measured angle back into the paddle's sense, which places the
+        // copy on the ball's own point. A ball that has not moved yet still holds the paddle's
+        // sense, so its copy lands on the mirror point (x, -z).
+        ball->theta = -ball->theta;
+        roller_create(ball->r, ball->theta, ball->phi,
+                      static_cast<float>(static_cast<double>(ball->dir.x) - kSplitOffset),
+                      ball->dir.y,
+                      static_cast<float>(static_cast<double>(ball->dir.z) - kSplitOffset));
+        ball->theta = -ball->theta;
+    }
+}
+
+void bonus_transverser() { paddle().transverser_tick = clock_as_timer(); }
+
+void bonus_speed() { paddle().speed_tick = clock_as_timer(); }
+
+void bonus_inverser() { paddle().inverser_tick = clock_as_timer(); }
+
+void bonus_bigger() {
+    player &p = paddle();
+    p.size_tick = clock_as_timer();
+    p.width = static_cast<float>(static_cast<double>(p.base_width) + kBiggerWidth);
+}
+
+void bonus_smaller() {
+    player &p = paddle();
+    p.size_tick = clock_as_timer();
+    p.width = static_cast<float>(static_cast<double>(p.base_width) + kSmallerWidth);
+}
+
+void bonus_display() {}
+
+} // namespace cirkulon

@@ -1,0 +1,42 @@
+// bonus.hpp: the six bonuses the player starts from the keyboard, and their timer convention.
+#pragma once
+
+#include <cstdint>
+
+namespace cirkulon {
+
+// A bonus timer holds this while its bonus is off, and otherwise the clock (as a float) at
+// which the bonus was last taken.
+constexpr float kBonusOff = -1.0f;
+
+constexpr double kSpeedLimitMs = 10000.0;
+constexpr double kInverserLimitMs = 10000.0;
+constexpr double kSizeLimitMs = 10000.0;
+constexpr double kTransverserLimitMs = 5000.0;
+
+// Half-width changes of the two size bonuses, from the paddle's base width.
+constexpr double kBiggerWidth = 4.0;
+constexpr double kSmallerWidth = -2.0;
+
+// True once strictly more than limit_ms have passed since the timer's start. The clock enters
+// the subtraction exactly, not rounded to a float as the timer was, so above 2^24 ms the
+// moment of expiry moves by the timer's rounding.
+inline bool bonus_expired(float timer, std::uint32_t clock, double limit_ms) {
+    return static_cast<double>(clock) - static_cast<double>(timer) > limit_ms;
+}
+
+// Every ball gains a copy, at once.
+void bonus_split();
+// Balls pass through bricks for 5 s (ended only by a touch).
+void bonus_transverser();
+// Balls move faster for 10 s.
+void bonus_speed();
+// The turn keys swap for 10 s.
+void bonus_inverser();
+// The paddle grows or shrinks for 10 s; the two share one timer.
+void bonus_bigger();
+void bonus_smaller();
+// Bonuses have no picture: draws nothing.
+void bonus_display();
+
+} // namespace cirkulon

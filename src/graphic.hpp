@@ -1,0 +1,40 @@
+// graphic.hpp: the play window's OpenGL mode, the fixed GL state and the frame.
+#pragma once
+
+#include <SDL.h>
+
+namespace cirkulon {
+
+struct graphic {
+    SDL_Surface *screen;  // the OpenGL video surface
+};
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 480;
+constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
+
+// Opens (or switches) the window to a 640x480 mode of the given depth and flags, with the
+// game's OpenGL context attributes and caption, and SDL_Quit registered to run at exit. Used
+// by both the title screen and play. A platform that cannot give a window ends the program
+// with status 1 and a message.
+SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags);
+
+// Switches the window to the 32-bit OpenGL mode of play; a non-zero flag asks for full screen.
+void graphic_create(int fullscreen);
+
+// The GL state, then the camera's start-up view.
+void graphic_init();
+
+// Projection and the GL state that stays for the whole run.
+void graphic_init_opengl();
+
+// The start of every frame: light, clear, camera.
+void graphic_prepare_display();
+
+// Draws and shows one frame.
+void graphic_display();
+
+// Part of every pass of the loop; there is nothing to update.
+void graphic_update();
+
+} // namespace cirkulon

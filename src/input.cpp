@@ -1,0 +1,94 @@
+// input.cpp: play input: every event of the pass enters the game here.
+#include "input.hpp"
+
+#include "bonus.hpp"
+#include "game.hpp"
+#include "platform.hpp"
+#include "player.hpp"
+
+namespace cirkulon {
+
+namespace {
+
+constexpr int kRepeatDelayMs = 20;
+constexpr int kRepeatIntervalMs = 20;
+
+bool inversion_on() { return g_game->players[0]->inverser_tick != kBonusOff; }
+
+// The flag a turn key drives right now: the inversion swaps them, and it is read anew for
+// every event, so a key released in the other state than it was pressed in clears the other
+// flag and leaves the first one set.
+std::int32_t *turn_flag(SDLKey key) {
+    const bool increasing = (key == SDLK_RIGHT) != inversion_on();
+    return increasing ? &g_game->turn_inc : &g_game->turn_dec;
+}
+
+void handle_key_down(SDLKey key) {
+    switch (key) {
+    case SDLK_d:
+        bonus_split();
+        break;
+    case SDLK_f:
+        bonus_transverser();
+        break;
+    case SDLK_g:
+        bonus_speed();
+        break;
+    case SDLK_h:
+        bonus_inverser();
+        break;
+    case SDLK_UP:
+        bonus_bigger();
+        break;
+    case SDLK_DOWN:
+        bonus_smaller();
+        break;
+    case SDLK_RIGHT:
+    case SDLK_LEFT:
+        *turn_flag(key) = 1;
+        break;
+    case SDLK_ESCAPE:
+        platform_exit(0);
+    default:
+        break;
+    }
+}
+
+void handle_key_up(SDLKey key) {
+    if (key == SDLK_RIGHT || key == SDLK_LEFT) {
+        *turn_flag(key) = 0;
+    }
+}
+
+// Modifiers are not looked at: Shift+D splits like D. A mouse button does nothing in play.
+void handle_event(const SDL_Event &event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        handle_key_down(event.key.keysym.sym);
+        break;
+    case SDL_KEYUP:
+        handle_key_up(event.key.keysym.sym);
+        break;
+    case SDL_QUIT:
+        platform_exit(0);
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void input_create() {
+    SDL_EnableKeyRepeat(kRepeatDelayMs, kRepeatIntervalMs);
+    g_game->turn_inc = 0;
+    g_game->turn_dec = 0;
+}
+
+void input_update() {
+    SDL_Event event = g_game->event;
+    while (platform_poll_event(&event) != 0) {
+        handle_event(event);
+    }
+}
+
+} // namespace cirkulon

@@ -1,0 +1,13 @@
+// input.hpp: play input: the turn keys, the bonus keys and the ways out.
+#pragma once
+
+namespace cirkulon {
+
+// Turns key repeat on (a held key repeats after 20 ms, then every 20 ms) and clears the turn
+// flags.
+void input_create();
+
+// Handles every pending event, in order. Escape or a closed window ends the program at once.
+void input_update();
+
+} // namespace cirkulon

@@ -1,0 +1,59 @@
+// map.cpp: building the field at start-up and drawing its contents.
+#include "map.hpp"
+
+#include "bricker.hpp"
+#include "game.hpp"
+#include "platform.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace cirkulon {
+
+namespace {
+
+constexpr int kBrickCount = 150;
+constexpr int kBrickRingSteps = 20;  // bricks stand at whole distances 5 ... 24
+constexpr int kBrickRingInner = 5;
+constexpr int kDegreesPerTurn = 360;
+constexpr float kBrickCoreRadius = 0.5f;
+constexpr float kBrickHaloRadius = 1.0f;
+constexpr double kBallInsidePaddle = 10.0;  // the first ball starts this far inside the paddle
+
+} // namespace
+
+void map_create() {
+    map *field = new (std::nothrow) map{};
+    if (field == nullptr) {
+        std::fprintf(stderr, "cirkulon: out of memory for the field\n");
+        platform_exit(1);
+    }
+    g_game->map = field;
+    field->brickers = nullptr;
+
+    // rand() is never seeded, so every run builds the same field. Each brick draws r and theta
+    // here, then its colour and height inside bricker_create: the order is fixed.
+    for (int i = 0; i < kBrickCount; ++i) {
+        const float r = static_cast<float>(std::rand() % kBrickRingSteps + kBrickRingInner);
+        const float theta = static_cast<float>(std::rand() % kDegreesPerTurn);
+        bricker_create(r, theta, 0.0f, kBrickCoreRadius, kBrickHaloRadius);
+    }
+    bricker_mother_create(0.0f, 0.0f, 0.0f);
+
+    field->rollers = nullptr;
+    field->remaining = kBrickCount;
+
+    const player &paddle = *g_game->players[0];
+    roller_create(static_cast<float>(static_cast<double>(paddle.r) - kBallInsidePaddle),
+                  paddle.theta, paddle.phi, 1.0f, 0.0f, 0.0f);
+}
+
+void map_display() {
+    roller_display();
+    bricker_display();
+}
+
+} // namespace cirkulon

@@ -1,0 +1,25 @@
+// menu.hpp: the title screen: the picture, its start and quit areas.
+#pragma once
+
+#include <SDL.h>
+
+namespace cirkulon {
+
+struct menu {
+    SDL_Surface *image;   // the title picture
+    SDL_Surface *screen;  // the title screen's plain 16-bit video surface
+};
+
+// The picture the title screen shows, opened by its bare name from the working directory.
+constexpr const char *kMenuPicture = "menu.bmp";
+
+// Sets up the title screen and loads its picture. The mode is the same for any flag.
+void menu_create(int fullscreen);
+
+// Creates the record and sets the plain 16-bit video mode.
+void menu_init(int fullscreen);
+
+// Shows the picture until the player starts play (returns) or quits (ends the program).
+void menu_display();
+
+} // namespace cirkulon

@@ -1,0 +1,30 @@
+// physics.cpp: the simulation step and the one bonus that expires at its end, the inversion.
+#include "physics.hpp"
+
+#include "bonus.hpp"
+#include "bricker.hpp"
+#include "game.hpp"
+#include "platform.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+namespace cirkulon {
+
+void physics_create() { g_game->last_tick = platform_ticks(); }
+
+void physics_update() {
+    player_update(0);
+    roller_update();
+    bricker_update();
+    g_game->last_tick = platform_ticks();
+
+    // Expired only here, so the next pass's input is the first to see the controls back.
+    // The turn flags keep whatever the keys set while the inversion ran.
+    player &paddle = *g_game->players[0];
+    if (paddle.inverser_tick != kBonusOff &&
+        bonus_expired(paddle.inverser_tick, platform_ticks(), kInverserLimitMs)) {
+        paddle.inverser_tick = kBonusOff;
+    }
+}
+
+} // namespace cirkulon

@@ -1,0 +1,31 @@
+// platform.hpp: the one seam between the game and the operating system: clock, events, exit.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+namespace cirkulon {
+
+// What the game asks of the platform. The game installs SDL's versions; tests and the
+// replay tool install a fake clock, a scripted event queue and an exit they can observe.
+struct platform_hooks {
+    std::uint32_t (*ticks)();             // milliseconds since start-up, wrapping at 2^32
+    int (*poll_event)(SDL_Event *event);  // 1 when an event was taken from the queue, else 0
+    void (*exit)(int status);             // shuts the platform down and ends the process
+};
+
+// SDL's clock and queue, and SDL_Quit followed by exit().
+platform_hooks platform_sdl_hooks();
+
+// Replaces the hooks in force; the game starts with SDL's.
+void platform_set_hooks(const platform_hooks &hooks);
+
+// Every use of the clock reads it anew: nothing caches a reading.
+std::uint32_t platform_ticks();
+int platform_poll_event(SDL_Event *event);
+
+// Ends the process with the given status. Never returns: a hook that returns aborts.
+[[noreturn]] void platform_exit(int status);
+
+} // namespace cirkulon

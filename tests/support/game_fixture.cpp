@@ -1,0 +1,99 @@
+// game_fixture.cpp: building and releasing a game for the unit tests.
+#include "game_fixture.hpp"
+
+#include "camera.hpp"
+#include "graphic.hpp"
+#include "menu.hpp"
+
+#include <cstdlib>
+
+namespace cirkulon::testing {
+
+void release_game() {
+    if (g_game == nullptr) {
+        return;
+    }
+    if (g_game->map != nullptr) {
+        for (roller *ball = g_game->map->rollers; ball != nullptr;) {
+            roller *next = ball->next;
+            delete ball;
+            ball = next;
+        }
+        for (bricker *brick = g_game->map->brickers; brick != nullptr;) {
+            bricker *next = brick->next;
+            delete brick;
+            brick = next;
+        }
+        delete g_game->map;
+    }
+    delete g_game->players[0];
+    delete g_game->players[1];
+    delete g_game->camera;
+    delete g_game->graphic;
+    delete g_game->menu;
+    delete g_game;
+    g_game = nullptr;
+}
+
+void GameTest::SetUp() {
+    fake_platform_install();
+    game_init();
+    player_create(0);
+    g_game->map = new map{};
+    g_game->last_tick = 0;
+}
+
+void GameTest::TearDown() {
+    release_game();
+    fake_platform_remove();
+}
+
+void GameTest::build_starting_field() {
+    delete g_game->map;
+    g_game->map = nullptr;
+    std::srand(1);  // glibc's unseeded state
+    map_create();
+}
+
+roller &GameTest::add_ball(vec3 pos, vec3 dir) {
+    const int before = field().ball_count;
+    roller_create(10.0f, 0.0f, 0.0f, dir.x, dir.y, dir.z);
+    EXPECT_EQ(field().ball_count, before + 1);
+    roller &ball = *field().rollers;
+    ball.pos = pos;
+    const vec3 polar = cart2sphere(pos.x, pos.y, pos.z);
+    ball.r = polar.x;
+    ball.theta = polar.y;
+    ball.phi = 0.0f;
+    return ball;
+}
+
+bricker &GameTest::add_brick(float r, float theta) {
+    bricker_create(r, theta, 0.0f, 0.5f, 1.0f);
+    bricker &brick = *field().brickers;
+    brick.pos.y = brick.halo_radius;
+    return brick;
+}
+
+bricker &GameTest::add_mother() {
+    bricker_mother_create(0.0f, 0.0f, 0.0f);
+    return *field().brickers;
+}
+
+std::vector<roller *> GameTest::balls() {
+    std::vector<roller *> list;
+    for (roller *ball = field().rollers; ball != nullptr; ball = ball->next) {
+        list.push_back(ball);
+    }
+    return list;
+}
+
+std::vector<bricker *> GameTest::bricks() {
+    std::vector<bricker *> list;
+    for (bricker *brick = field().brickers; brick != nullptr; brick = brick->next) {
+        list.push_back(brick);
+    }
+    return list;
+}
+
+} // namespace cirkulon::testing

@@ -1,0 +1,44 @@
+// game_fixture.hpp: a game record with paddle 0 and a field, on the fake platform, per test.
+#pragma once
+
+#include "bricker.hpp"
+#include "fake_platform.hpp"
+#include "game.hpp"
+#include "map.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace cirkulon::testing {
+
+// Set up: fake platform, game record, paddle 0 at angle 0, an empty field, last_tick 0.
+// Torn down: every record released and g_game cleared, so each test starts from nothing.
+class GameTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    player &paddle() { return *g_game->players[0]; }
+    map &field() { return *g_game->map; }
+
+    // Builds the real starting field from glibc's unseeded generator state.
+    void build_starting_field();
+
+    // A ball placed directly, pushed at the head of the list like roller_create does.
+    roller &add_ball(vec3 pos, vec3 dir);
+    // A standing ordinary brick (halo 1, core 0.5) at the polar point (r, theta).
+    bricker &add_brick(float r, float theta);
+    // The mother brick at the centre.
+    bricker &add_mother();
+
+    std::vector<roller *> balls();
+    std::vector<bricker *> bricks();
+};
+
+// Releases the field's lists and every record of g_game, and clears g_game.
+void release_game();
+
+} // namespace cirkulon::testing
