@@ -32,9 +32,12 @@ constexpr std::int32_t kHitScore = 20;
 constexpr int kSphereSlices = 10;
 constexpr int kSphereStacks = 4;
 
+// The colour's quotient is a float division, unlike the double arithmetic elsewhere: 777
+// gives 0.777f + 0.5, which is not always the double 1.277 rounded.
 float random_color_component() {
     const int draw = std::rand() % kColorSteps;
-    return static_cast<float>(static_cast<double>(draw) / kColorSteps + kColorBase);
+    const float fraction = static_cast<float>(draw) / static_cast<float>(kColorSteps);
+    return static_cast<float>(static_cast<double>(fraction) + static_cast<double>(kColorBase));
 }
 
 void push_brick(bricker *brick) {
