@@ -11,11 +11,15 @@ namespace cirkulon {
 
 namespace {
 
-constexpr double kSplitOffset = 0.1;  // a copy's direction differs by this in x and in z
+constexpr double kSplitOffset = 0.1; // a copy's direction differs by this in x and in z
 
-player &paddle() { return *g_game->players[0]; }
+player &paddle() {
+    return *g_game->players[0];
+}
 
-float clock_as_timer() { return static_cast<float>(platform_ticks()); }
+float clock_as_timer() {
+    return static_cast<float>(platform_ticks());
+}
 
 } // namespace
 
@@ -35,11 +39,17 @@ void bonus_split() {
     }
 }
 
-void bonus_transverser() { paddle().transverser_tick = clock_as_timer(); }
+void bonus_transverser() {
+    paddle().transverser_tick = clock_as_timer();
+}
 
-void bonus_speed() { paddle().speed_tick = clock_as_timer(); }
+void bonus_speed() {
+    paddle().speed_tick = clock_as_timer();
+}
 
-void bonus_inverser() { paddle().inverser_tick = clock_as_timer(); }
+void bonus_inverser() {
+    paddle().inverser_tick = clock_as_timer();
+}
 
 void bonus_bigger() {
     player &p = paddle();

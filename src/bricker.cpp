@@ -18,15 +18,15 @@ namespace cirkulon {
 
 namespace {
 
-constexpr float kFallSpeed = 0.015f;      // field units per ms
+constexpr float kFallSpeed = 0.015f; // field units per ms
 constexpr float kSpare = 0.01f;
-constexpr int kColorSteps = 1000;         // each colour component is 0.5 ... 1.499
+constexpr int kColorSteps = 1000; // each colour component is 0.5 ... 1.499
 constexpr float kColorBase = 0.5f;
-constexpr int kHeightSteps = 10;          // a new brick starts 20 ... 29 above the field
+constexpr int kHeightSteps = 10; // a new brick starts 20 ... 29 above the field
 constexpr int kBaseHeight = 20;
 constexpr float kMotherCoreRadius = 1.0f;
 constexpr float kMotherHaloRadius = 4.0f;
-constexpr double kStandsWithin = 2.0;     // a brick past the paddle's ring by more never stands
+constexpr double kStandsWithin = 2.0; // a brick past the paddle's ring by more never stands
 constexpr double kRemovalHeight = -30.0;
 constexpr std::int32_t kHitScore = 20;
 constexpr int kSphereSlices = 10;
@@ -50,8 +50,8 @@ void push_brick(bricker *brick) {
 // comparison, which widens the square: |dx| < 2 hits an ordinary brick. A difference too
 // large for an int (or not a number) never hits.
 bool overlaps_on_axis(float brick, float ball, double reach) {
-    const double difference = std::fabs(
-        std::trunc(static_cast<double>(brick) - static_cast<double>(ball)));
+    const double difference =
+        std::fabs(std::trunc(static_cast<double>(brick) - static_cast<double>(ball)));
     return reach > difference;
 }
 
@@ -81,8 +81,7 @@ void hit_balls(bricker &brick) {
         count_hit(brick);
         if (paddle.transverser_tick == kBonusOff) {
             roller_turn_away(*ball, sphere2cart(brick.r, brick.theta, brick.phi));
-        } else if (bonus_expired(paddle.transverser_tick, platform_ticks(),
-                                 kTransverserLimitMs)) {
+        } else if (bonus_expired(paddle.transverser_tick, platform_ticks(), kTransverserLimitMs)) {
             // Pass-through ends only on a touch, and this touch still passes through.
             paddle.transverser_tick = kBonusOff;
         }
@@ -146,9 +145,9 @@ void bricker_update() {
         const bool moving = brick->is_hit != 0 || brick->pos.y > brick->halo_radius ||
                             static_cast<double>(brick->r) > ring + kStandsWithin;
         if (moving) {
-            brick->pos.y = static_cast<float>(static_cast<double>(brick->pos.y) -
-                                              game_elapsed_ms() *
-                                                  static_cast<double>(brick->fall_speed));
+            brick->pos.y =
+                static_cast<float>(static_cast<double>(brick->pos.y) -
+                                   game_elapsed_ms() * static_cast<double>(brick->fall_speed));
         } else {
             hit_balls(*brick);
         }

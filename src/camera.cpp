@@ -13,7 +13,7 @@ namespace cirkulon {
 
 namespace {
 
-constexpr double kBehindPaddle = 25.0;  // added to the paddle's distance from the centre
+constexpr double kBehindPaddle = 25.0; // added to the paddle's distance from the centre
 constexpr double kEyeHeight = 18.0;
 
 // Returns non-zero when the record could not be allocated.
@@ -39,8 +39,7 @@ void camera_update() {
     if (g_game->camera != nullptr) {
         g_game->camera->eye = eye;
     }
-    gluLookAt(eye.x, static_cast<double>(eye.y) + kEyeHeight, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0,
-              0.0);
+    gluLookAt(eye.x, static_cast<double>(eye.y) + kEyeHeight, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 }
 
 } // namespace cirkulon

@@ -6,7 +6,7 @@
 namespace cirkulon {
 
 struct camera {
-    vec3 eye;  // point on the field plane below the eye of the last frame; y is always 0
+    vec3 eye; // point on the field plane below the eye of the last frame; y is always 0
 };
 
 // Creates the record and sets the start-up view, from (5, 5, -5) towards the centre.

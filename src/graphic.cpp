@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kPlayBitsPerPixel = 32;
 constexpr Uint32 kPlayFlags = SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT;
-constexpr double kFieldOfView = 45.0;  // degrees, vertical
+constexpr double kFieldOfView = 45.0; // degrees, vertical
 constexpr float kAspect = static_cast<float>(kWindowWidth) / static_cast<float>(kWindowHeight);
 constexpr double kNearPlane = 1.0;
 constexpr double kFarPlane = 100.0;
@@ -36,7 +36,9 @@ constexpr float kScoreHeight = 25.0f;
 
 // SDL 1.2 needs OpenGL through X11; left to itself with no display it falls back to a text
 // console driver that cannot give an OpenGL window. A driver the user chose is kept.
-void prefer_x11_video() { setenv("SDL_VIDEODRIVER", "x11", 0); }
+void prefer_x11_video() {
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+}
 
 // freeglut refuses to draw before it is initialised. It opens no window of its own here:
 // every sphere and character goes into SDL's context.

@@ -6,7 +6,7 @@
 namespace cirkulon {
 
 struct graphic {
-    SDL_Surface *screen;  // the OpenGL video surface
+    SDL_Surface *screen; // the OpenGL video surface
 };
 
 constexpr int kWindowWidth = 640;

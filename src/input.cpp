@@ -13,7 +13,9 @@ namespace {
 constexpr int kRepeatDelayMs = 20;
 constexpr int kRepeatIntervalMs = 20;
 
-bool inversion_on() { return g_game->players[0]->inverser_tick != kBonusOff; }
+bool inversion_on() {
+    return g_game->players[0]->inverser_tick != kBonusOff;
+}
 
 // The flag a turn key drives right now: the inversion swaps them, and it is read anew for
 // every event, so a key released in the other state than it was pressed in clears the other

@@ -16,12 +16,12 @@ namespace cirkulon {
 namespace {
 
 constexpr int kBrickCount = 150;
-constexpr int kBrickRingSteps = 20;  // bricks stand at whole distances 5 ... 24
+constexpr int kBrickRingSteps = 20; // bricks stand at whole distances 5 ... 24
 constexpr int kBrickRingInner = 5;
 constexpr int kDegreesPerTurn = 360;
 constexpr float kBrickCoreRadius = 0.5f;
 constexpr float kBrickHaloRadius = 1.0f;
-constexpr double kBallInsidePaddle = 10.0;  // the first ball starts this far inside the paddle
+constexpr double kBallInsidePaddle = 10.0; // the first ball starts this far inside the paddle
 
 } // namespace
 

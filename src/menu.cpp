@@ -21,8 +21,8 @@ struct area {
     int top;
     int bottom;
 };
-constexpr area kStartArea{220, 420, 390, 420};  // left button only
-constexpr area kQuitArea{250, 380, 440, 465};   // any button
+constexpr area kStartArea{220, 420, 390, 420}; // left button only
+constexpr area kQuitArea{250, 380, 440, 465};  // any button
 
 bool contains(const area &a, int x, int y) {
     return a.left <= x && x <= a.right && a.top <= y && y <= a.bottom;

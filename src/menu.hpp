@@ -6,8 +6,8 @@
 namespace cirkulon {
 
 struct menu {
-    SDL_Surface *image;   // the title picture
-    SDL_Surface *screen;  // the title screen's plain 16-bit video surface
+    SDL_Surface *image;  // the title picture
+    SDL_Surface *screen; // the title screen's plain 16-bit video surface
 };
 
 // The picture the title screen shows, opened by its bare name from the working directory.

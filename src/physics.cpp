@@ -10,7 +10,9 @@
 
 namespace cirkulon {
 
-void physics_create() { g_game->last_tick = platform_ticks(); }
+void physics_create() {
+    g_game->last_tick = platform_ticks();
+}
 
 void physics_update() {
     player_update(0);

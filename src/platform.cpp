@@ -7,9 +7,13 @@ namespace cirkulon {
 
 namespace {
 
-std::uint32_t sdl_ticks() { return SDL_GetTicks(); }
+std::uint32_t sdl_ticks() {
+    return SDL_GetTicks();
+}
 
-int sdl_poll_event(SDL_Event *event) { return SDL_PollEvent(event); }
+int sdl_poll_event(SDL_Event *event) {
+    return SDL_PollEvent(event);
+}
 
 void sdl_exit(int status) {
     SDL_Quit();
@@ -20,13 +24,21 @@ platform_hooks g_hooks = platform_sdl_hooks();
 
 } // namespace
 
-platform_hooks platform_sdl_hooks() { return {sdl_ticks, sdl_poll_event, sdl_exit}; }
+platform_hooks platform_sdl_hooks() {
+    return {sdl_ticks, sdl_poll_event, sdl_exit};
+}
 
-void platform_set_hooks(const platform_hooks &hooks) { g_hooks = hooks; }
+void platform_set_hooks(const platform_hooks &hooks) {
+    g_hooks = hooks;
+}
 
-std::uint32_t platform_ticks() { return g_hooks.ticks(); }
+std::uint32_t platform_ticks() {
+    return g_hooks.ticks();
+}
 
-int platform_poll_event(SDL_Event *event) { return g_hooks.poll_event(event); }
+int platform_poll_event(SDL_Event *event) {
+    return g_hooks.poll_event(event);
+}
 
 void platform_exit(int status) {
     g_hooks.exit(status);

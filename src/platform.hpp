@@ -10,9 +10,9 @@ namespace cirkulon {
 // What the game asks of the platform. The game installs SDL's versions; tests and the
 // replay tool install a fake clock, a scripted event queue and an exit they can observe.
 struct platform_hooks {
-    std::uint32_t (*ticks)();             // milliseconds since start-up, wrapping at 2^32
-    int (*poll_event)(SDL_Event *event);  // 1 when an event was taken from the queue, else 0
-    void (*exit)(int status);             // shuts the platform down and ends the process
+    std::uint32_t (*ticks)();            // milliseconds since start-up, wrapping at 2^32
+    int (*poll_event)(SDL_Event *event); // 1 when an event was taken from the queue, else 0
+    void (*exit)(int status);            // shuts the platform down and ends the process
 };
 
 // SDL's clock and queue, and SDL_Quit followed by exit().

@@ -14,8 +14,8 @@ namespace cirkulon {
 
 namespace {
 
-constexpr float kBoxDepth = 1.0f;   // the box reaches this far outward from the ring
-constexpr float kBoxBottom = 0.4f;  // heights of the box's bottom and top faces
+constexpr float kBoxDepth = 1.0f;  // the box reaches this far outward from the ring
+constexpr float kBoxBottom = 0.4f; // heights of the box's bottom and top faces
 constexpr float kBoxTop = 1.1f;
 
 } // namespace
@@ -81,22 +81,22 @@ void player_display(int index) {
     // The over-bright 5 and 8 go to the GL as they are: they make the faces glow white.
     // The two ends of the slab stay open.
     glBegin(GL_QUADS);
-    glColor4f(5.0f, 5.0f, 5.0f, 0.2f);  // inner face, towards the centre
+    glColor4f(5.0f, 5.0f, 5.0f, 0.2f); // inner face, towards the centre
     glVertex3f(-w, kBoxBottom, r);
     glVertex3f(-w, kBoxTop, r);
     glVertex3f(w, kBoxTop, r);
     glVertex3f(w, kBoxBottom, r);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.9f);  // top
+    glColor4f(1.0f, 1.0f, 1.0f, 0.9f); // top
     glVertex3f(w, kBoxTop, outer);
     glVertex3f(w, kBoxTop, r);
     glVertex3f(-w, kBoxTop, r);
     glVertex3f(-w, kBoxTop, outer);
-    glColor4f(8.0f, 8.0f, 8.0f, 0.2f);  // outer face
+    glColor4f(8.0f, 8.0f, 8.0f, 0.2f); // outer face
     glVertex3f(-w, kBoxBottom, outer);
     glVertex3f(-w, kBoxTop, outer);
     glVertex3f(w, kBoxTop, outer);
     glVertex3f(w, kBoxBottom, outer);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);  // bottom
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f); // bottom
     glVertex3f(w, kBoxBottom, outer);
     glVertex3f(w, kBoxBottom, r);
     glVertex3f(-w, kBoxBottom, r);

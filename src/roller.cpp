@@ -17,13 +17,13 @@ namespace cirkulon {
 
 namespace {
 
-constexpr float kSpawnHeight = 1.0f;       // every new ball starts this high above the field
-constexpr double kSpeedBonus = 0.015;      // added to the working speed in double, then rounded
-constexpr double kWindowWidening = 1.4;    // the paddle's angular window is 40% wider than it
-constexpr double kBandInside = 2.0;        // the paddle band, in ball radii inside...
-constexpr double kBandOutside = 3.0;       // ...and outside the ball's distance
-constexpr double kFallAwayBeyond = 2.0;    // past the paddle's ring by this, a ball falls away
-constexpr double kRemovalHeight = -30.0;   // below this a ball is gone
+constexpr float kSpawnHeight = 1.0f;     // every new ball starts this high above the field
+constexpr double kSpeedBonus = 0.015;    // added to the working speed in double, then rounded
+constexpr double kWindowWidening = 1.4;  // the paddle's angular window is 40% wider than it
+constexpr double kBandInside = 2.0;      // the paddle band, in ball radii inside...
+constexpr double kBandOutside = 3.0;     // ...and outside the ball's distance
+constexpr double kFallAwayBeyond = 2.0;  // past the paddle's ring by this, a ball falls away
+constexpr double kRemovalHeight = -30.0; // below this a ball is gone
 constexpr int kSphereSlices = 10;
 constexpr int kSphereStacks = 10;
 
@@ -36,7 +36,9 @@ float advance(float coordinate, float direction, float s) {
 
 } // namespace
 
-float norm_angle(float x) { return fmodf(x, 360.0f); }
+float norm_angle(float x) {
+    return fmodf(x, 360.0f);
+}
 
 int is_collision(float a, float b, float h) {
     const double hd = h;
@@ -116,16 +118,16 @@ void roller_update() {
         // At the exact centre the arcsine is NaN; such a ball is far from the band anyway.
         const float half_angle = static_cast<float>(
             kWindowWidening *
-            static_cast<double>(rad2deg(static_cast<float>(std::asin(
-                static_cast<double>(paddle.width) / static_cast<double>(distance))))));
+            static_cast<double>(rad2deg(static_cast<float>(
+                std::asin(static_cast<double>(paddle.width) / static_cast<double>(distance))))));
 
         const double ring = paddle.r;
         const double radius = ball->radius;
         const bool in_band = static_cast<double>(distance) - kBandInside * radius <= ring &&
                              ring <= static_cast<double>(distance) + kBandOutside * radius;
         // -angle is the ball's angle in the paddle's sense.
-        const bool hit = in_band && is_collision(norm_angle(paddle.theta), norm_angle(-angle),
-                                                 half_angle) != 0;
+        const bool hit =
+            in_band && is_collision(norm_angle(paddle.theta), norm_angle(-angle), half_angle) != 0;
         if (hit) {
             // Aim from a point width beyond the paddle through the ball's stored position: the
             // further off the centre line it strikes, the more it slants. It stays put this step.
@@ -140,11 +142,9 @@ void roller_update() {
 
         // Sinks at the record's own speed, never the bonus's. Falling away is decided anew in
         // every step: a ball that comes back inside the ring stops sinking where it is.
-        if (ball->pos.y > ball->radius ||
-            static_cast<double>(ball->r) > ring + kFallAwayBeyond) {
+        if (ball->pos.y > ball->radius || static_cast<double>(ball->r) > ring + kFallAwayBeyond) {
             ball->pos.y = static_cast<float>(static_cast<double>(ball->pos.y) -
-                                             game_elapsed_ms() *
-                                                 static_cast<double>(ball->speed));
+                                             game_elapsed_ms() * static_cast<double>(ball->speed));
         }
 
         if (static_cast<double>(ball->pos.y) < kRemovalHeight) {

@@ -16,9 +16,8 @@ namespace {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat
-           << expected << "), got " << std::hexfloat << actual << " (" << std::defaultfloat
-           << actual << ")";
+           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
+           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
 }
 
 TEST(Fmodf, ReducesByRepeatedSubtractionIntoClosedRange) {
@@ -27,9 +26,9 @@ TEST(Fmodf, ReducesByRepeatedSubtractionIntoClosedRange) {
         float expected;
     };
     const row rows[] = {
-        {725.0f, 5.0f},   {365.5f, 5.5f},        {360.0f, 360.0f},   {720.0f, 360.0f},
-        {0.0f, 0.0f},     {-30.0f, 330.0f},      {-360.0f, 0.0f},    {-720.0f, 0.0f},
-        {-0.0f, -0.0f},   {-0.0000001f, 360.0f}, {359.5f, 359.5f},
+        {725.0f, 5.0f}, {365.5f, 5.5f},        {360.0f, 360.0f}, {720.0f, 360.0f},
+        {0.0f, 0.0f},   {-30.0f, 330.0f},      {-360.0f, 0.0f},  {-720.0f, 0.0f},
+        {-0.0f, -0.0f}, {-0.0000001f, 360.0f}, {359.5f, 359.5f},
     };
     for (const row &r : rows) {
         EXPECT_TRUE(same_float(r.expected, fmodf(r.a, 360.0f))) << "a = " << r.a;
@@ -78,12 +77,16 @@ TEST(Cart2sphere, ReturnsTheOppositeAngleInMinus90To270) {
         float r, theta;
     };
     const row rows[] = {
-        {3.0f, 4.0f, 5.0f, 53.13010025024414f},   {-3.0f, 4.0f, 5.0f, 126.86990356445312f},
-        {3.0f, -4.0f, 5.0f, -53.13010025024414f}, {-3.0f, -4.0f, 5.0f, 233.13009643554688f},
+        {3.0f, 4.0f, 5.0f, 53.13010025024414f},
+        {-3.0f, 4.0f, 5.0f, 126.86990356445312f},
+        {3.0f, -4.0f, 5.0f, -53.13010025024414f},
+        {-3.0f, -4.0f, 5.0f, 233.13009643554688f},
         {-5.0f, 0.0f, 5.0f, 180.0f},
         // On the z axis the angle is 90 on both sides, and at the centre too.
-        {0.0f, 5.0f, 5.0f, 90.0f},                {0.0f, -5.0f, 5.0f, 90.0f},
-        {-0.0f, -5.0f, 5.0f, 90.0f},              {0.0f, 0.0f, 0.0f, 90.0f},
+        {0.0f, 5.0f, 5.0f, 90.0f},
+        {0.0f, -5.0f, 5.0f, 90.0f},
+        {-0.0f, -5.0f, 5.0f, 90.0f},
+        {0.0f, 0.0f, 0.0f, 90.0f},
     };
     for (const row &r : rows) {
         for (float y : {0.0f, -7.0f}) {
@@ -100,7 +103,7 @@ TEST(Cart2sphere, RoundTripNegatesTheAngle) {
         float theta;
         float back;
     };
-    const row rows[] = {{30.0f, -30.0f}, {45.0f, -45.0f}, {60.0f, -60.0f},
+    const row rows[] = {{30.0f, -30.0f},  {45.0f, -45.0f}, {60.0f, -60.0f},
                         {120.0f, 240.0f}, {90.0f, 270.0f}, {-90.0f, 90.00000762939453f}};
     for (const row &r : rows) {
         const vec3 v = sphere2cart(45.0f, r.theta, 0.0f);

@@ -24,7 +24,9 @@ int fake_poll_event(SDL_Event *event) {
     return 1;
 }
 
-void fake_exit(int status) { throw exit_called{status}; }
+void fake_exit(int status) {
+    throw exit_called{status};
+}
 
 SDL_Event key_event(Uint8 type, SDLKey sym, SDLMod mod) {
     SDL_Event event{};
@@ -55,10 +57,16 @@ void fake_platform_install() {
     platform_set_hooks({fake_ticks, fake_poll_event, fake_exit});
 }
 
-void fake_platform_remove() { platform_set_hooks(platform_sdl_hooks()); }
+void fake_platform_remove() {
+    platform_set_hooks(platform_sdl_hooks());
+}
 
-SDL_Event key_down(SDLKey sym, SDLMod mod) { return key_event(SDL_KEYDOWN, sym, mod); }
-SDL_Event key_up(SDLKey sym, SDLMod mod) { return key_event(SDL_KEYUP, sym, mod); }
+SDL_Event key_down(SDLKey sym, SDLMod mod) {
+    return key_event(SDL_KEYDOWN, sym, mod);
+}
+SDL_Event key_up(SDLKey sym, SDLMod mod) {
+    return key_event(SDL_KEYUP, sym, mod);
+}
 SDL_Event mouse_down(Uint8 button, Uint16 x, Uint16 y) {
     return mouse_event(SDL_MOUSEBUTTONDOWN, button, x, y);
 }

@@ -12,7 +12,7 @@ namespace cirkulon::testing {
 struct fake_clock {
     std::uint32_t now = 0;
     std::uint32_t step = 0;
-    int readings = 0;  // how many times the game has read the clock
+    int readings = 0; // how many times the game has read the clock
 };
 
 // Thrown by the fake exit, so a test sees the status instead of losing the process.

@@ -51,7 +51,7 @@ void GameTest::TearDown() {
 void GameTest::build_starting_field() {
     delete g_game->map;
     g_game->map = nullptr;
-    std::srand(1);  // glibc's unseeded state
+    std::srand(1); // glibc's unseeded state
     map_create();
 }
 
