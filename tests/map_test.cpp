@@ -1,0 +1,275 @@
+// map_test.cpp: the starting field: its lists, the ball, and the bricks drawn from rand().
+#include "game_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+// 0: every allocation succeeds; n > 0: the n-th nothrow allocation from now on fails.
+int g_failing_allocation = 0;
+} // namespace
+
+// The game allocates its records with nothrow new; this lets a test make one of them fail.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    if (g_failing_allocation > 0 && --g_failing_allocation == 0) {
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace cirkulon::testing {
+namespace {
+
+constexpr int kBricks = 150;
+constexpr int kDrawsPerBrick = 6; // r, theta, red, green, blue, height
+
+// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
+::testing::AssertionResult same_float(float expected, float actual) {
+    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
+           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
+}
+
+std::uint32_t bits(float value) {
+    std::uint32_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+// A colour component from one draw: the quotient is a float division.
+float color_from_draw(int draw) {
+    return static_cast<float>(draw % 1000) / 1000.0f + 0.5f;
+}
+
+// Everything a brick holds except its link, as raw bits, so two builds compare exactly.
+std::vector<std::uint32_t> brick_bits(const bricker &b) {
+    return {bits(b.pos.x),       bits(b.pos.y),       bits(b.pos.z),
+            bits(b.r),           bits(b.theta),       bits(b.phi),
+            bits(b.color.r),     bits(b.color.g),     bits(b.color.b),
+            bits(b.core_radius), bits(b.halo_radius), bits(b.fall_speed),
+            bits(b.spare),       b.is_mother,         b.is_hit};
+}
+
+std::vector<std::uint32_t> ball_bits(const roller &b) {
+    return {bits(b.speed), bits(b.radius), bits(b.r),     bits(b.theta),
+            bits(b.phi),   bits(b.pos.x),  bits(b.pos.y), bits(b.pos.z),
+            bits(b.dir.x), bits(b.dir.y),  bits(b.dir.z)};
+}
+
+class FieldSetUp : public GameTest {
+  protected:
+    // The whole field as bits, head first, with the counter last.
+    std::vector<std::vector<std::uint32_t>> snapshot() {
+        std::vector<std::vector<std::uint32_t>> out;
+        for (const bricker *brick : bricks()) {
+            out.push_back(brick_bits(*brick));
+        }
+        for (const roller *ball : balls()) {
+            out.push_back(ball_bits(*ball));
+        }
+        out.push_back({static_cast<std::uint32_t>(field().remaining)});
+        return out;
+    }
+
+    // Releases the field built so far, so the next build starts from an empty record.
+    void discard_field() {
+        for (roller *ball = field().rollers; ball != nullptr;) {
+            roller *next = ball->next;
+            delete ball;
+            ball = next;
+        }
+        for (bricker *brick = field().brickers; brick != nullptr;) {
+            bricker *next = brick->next;
+            delete brick;
+            brick = next;
+        }
+        delete g_game->map;
+        g_game->map = nullptr;
+    }
+};
+
+TEST_F(FieldSetUp, HoldsTheMotherFirstThenTheBricksAndOneBallInFrontOfThePaddle) {
+    build_starting_field();
+    ASSERT_EQ(g_game->map, &field());
+
+    const std::vector<bricker *> list = bricks();
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks + 1));
+    EXPECT_EQ(list.front()->is_mother, 1);
+    EXPECT_TRUE(same_float(0.0f, list.front()->r));
+    EXPECT_TRUE(same_float(0.0f, list.front()->theta));
+    EXPECT_TRUE(same_float(0.0f, list.front()->pos.y));
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        EXPECT_EQ(list[i]->is_mother, 0) << "brick " << i;
+        EXPECT_EQ(list[i]->is_hit, 0) << "brick " << i;
+    }
+    EXPECT_EQ(field().remaining, kBricks);
+
+    // The ball starts 10 inside the paddle at angle 0, one unit up, heading for the paddle.
+    // sin(-0) * 35 is -0, so its z is a negative zero.
+    const std::vector<roller *> ball_list = balls();
+    ASSERT_EQ(ball_list.size(), 1u);
+    const roller &ball = *ball_list.front();
+    EXPECT_TRUE(same_float(35.0f, ball.pos.x));
+    EXPECT_TRUE(same_float(1.0f, ball.pos.y));
+    EXPECT_TRUE(same_float(-0.0f, ball.pos.z));
+    EXPECT_TRUE(same_float(1.0f, ball.dir.x));
+    EXPECT_TRUE(same_float(0.0f, ball.dir.y));
+    EXPECT_TRUE(same_float(0.0f, ball.dir.z));
+    EXPECT_TRUE(same_float(0.015f, ball.speed));
+    EXPECT_TRUE(same_float(0.4f, ball.radius));
+    EXPECT_TRUE(same_float(35.0f, ball.r));
+    EXPECT_TRUE(same_float(0.0f, ball.theta));
+    EXPECT_TRUE(same_float(0.0f, ball.phi));
+}
+
+TEST_F(FieldSetUp, TheFirstTwoBricksComeFromGlibcsUnseededDraws) {
+    build_starting_field();
+    const std::vector<bricker *> list = bricks();
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks + 1));
+
+    // The first brick made is the tail of the list. Draws: 8, 286, colour 777 915 793,
+    // height 20 + 5. The plane point is (8 cos 286, 0, -8 sin 286) in float radians.
+    const bricker &first = *list[kBricks];
+    EXPECT_EQ(first.next, nullptr);
+    EXPECT_TRUE(same_float(8.0f, first.r));
+    EXPECT_TRUE(same_float(286.0f, first.theta));
+    EXPECT_TRUE(same_float(0.0f, first.phi));
+    EXPECT_TRUE(same_float(1.2769999504089355f, first.color.r));
+    EXPECT_TRUE(same_float(1.4149999618530273f, first.color.g));
+    EXPECT_TRUE(same_float(1.2929999828338623f, first.color.b));
+    EXPECT_TRUE(same_float(2.2050976753234863f, first.pos.x));
+    EXPECT_TRUE(same_float(25.0f, first.pos.y));
+    EXPECT_TRUE(same_float(7.690093994140625f, first.pos.z));
+    EXPECT_TRUE(same_float(0.5f, first.core_radius));
+    EXPECT_TRUE(same_float(1.0f, first.halo_radius));
+
+    // The second: 11, 12, colour 649 421 362, height 20 + 7. A double division would round
+    // 649 to 1.1490000486373901 instead.
+    const bricker &second = *list[kBricks - 1];
+    EXPECT_EQ(second.next, &first);
+    EXPECT_TRUE(same_float(11.0f, second.r));
+    EXPECT_TRUE(same_float(12.0f, second.theta));
+    EXPECT_TRUE(same_float(1.1489999294281006f, second.color.r));
+    EXPECT_TRUE(same_float(0.9210000038146973f, second.color.g));
+    EXPECT_TRUE(same_float(0.8619999885559082f, second.color.b));
+    EXPECT_TRUE(same_float(10.759623527526855f, second.pos.x));
+    EXPECT_TRUE(same_float(27.0f, second.pos.y));
+    EXPECT_TRUE(same_float(-2.2870285511016846f, second.pos.z));
+}
+
+// Replays the generator on its own and checks every brick against its six draws, in the
+// order the bricks were made (tail first). About a hundred of the colour draws round
+// differently under a double division, so a wrong quotient shows here.
+TEST_F(FieldSetUp, EveryBrickTakesSixConsecutiveDrawsAndNothingElseDraws) {
+    std::srand(1);
+    std::vector<int> draws(kBricks * kDrawsPerBrick + 1);
+    for (int &draw : draws) {
+        draw = std::rand();
+    }
+
+    build_starting_field();
+    // The mother brick and the ball draw nothing: the next draw is the 901st.
+    EXPECT_EQ(std::rand(), draws.back());
+
+    const std::vector<bricker *> list = bricks();
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks + 1));
+    for (int made = 0; made < kBricks; ++made) {
+        const bricker &brick = *list[kBricks - made];
+        const int *d = &draws[made * kDrawsPerBrick];
+        SCOPED_TRACE(::testing::Message() << "brick made " << made);
+
+        EXPECT_TRUE(same_float(static_cast<float>(d[0] % 20 + 5), brick.r));
+        EXPECT_TRUE(same_float(static_cast<float>(d[1] % 360), brick.theta));
+        EXPECT_TRUE(same_float(0.0f, brick.phi));
+        EXPECT_TRUE(same_float(color_from_draw(d[2]), brick.color.r));
+        EXPECT_TRUE(same_float(color_from_draw(d[3]), brick.color.g));
+        EXPECT_TRUE(same_float(color_from_draw(d[4]), brick.color.b));
+        EXPECT_TRUE(same_float(static_cast<float>(d[5] % 10 + 20), brick.pos.y));
+
+        const vec3 plane = sphere2cart(brick.r, brick.theta, 0.0f);
+        EXPECT_TRUE(same_float(plane.x, brick.pos.x));
+        EXPECT_TRUE(same_float(plane.z, brick.pos.z));
+
+        // Whole distances on the ring 5 ... 24 and whole degrees 0 ... 359.
+        EXPECT_EQ(brick.r, std::floor(brick.r));
+        EXPECT_GE(brick.r, 5.0f);
+        EXPECT_LE(brick.r, 24.0f);
+        EXPECT_EQ(brick.theta, std::floor(brick.theta));
+        EXPECT_GE(brick.theta, 0.0f);
+        EXPECT_LE(brick.theta, 359.0f);
+    }
+}
+
+// The field record is allocated first, then each brick after its colour draws. When the first
+// brick is missing, it has taken five draws, and every later brick starts one draw earlier.
+TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
+    std::srand(1);
+    std::vector<int> draws(kBricks * kDrawsPerBrick);
+    for (int &draw : draws) {
+        draw = std::rand();
+    }
+
+    g_failing_allocation = 2;
+    build_starting_field();
+    EXPECT_EQ(std::rand(), draws.back()); // 899 draws so far
+
+    const std::vector<bricker *> list = bricks();
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks));
+    EXPECT_EQ(list.front()->is_mother, 1);
+    EXPECT_EQ(field().remaining, kBricks);
+    EXPECT_EQ(balls().size(), 1u);
+    for (int made = 1; made < kBricks; ++made) {
+        const bricker &brick = *list[kBricks - made];
+        const int *d = &draws[made * kDrawsPerBrick - 1];
+        SCOPED_TRACE(::testing::Message() << "brick made " << made);
+        EXPECT_TRUE(same_float(static_cast<float>(d[0] % 20 + 5), brick.r));
+        EXPECT_TRUE(same_float(static_cast<float>(d[1] % 360), brick.theta));
+        EXPECT_TRUE(same_float(color_from_draw(d[2]), brick.color.r));
+        EXPECT_TRUE(same_float(static_cast<float>(d[5] % 10 + 20), brick.pos.y));
+    }
+}
+
+// Nothing can run without the field: the game says so and stops with status 1, drawing nothing.
+TEST_F(FieldSetUp, WithoutAFieldRecordTheGameStopsWithStatus1) {
+    std::srand(1);
+    const int first_draw = std::rand();
+
+    g_failing_allocation = 1;
+    try {
+        build_starting_field();
+        ADD_FAILURE() << "set-up went on without a field";
+    } catch (const exit_called &exit) {
+        EXPECT_EQ(exit.status, 1);
+    }
+    EXPECT_EQ(g_game->map, nullptr);
+    EXPECT_EQ(std::rand(), first_draw);
+}
+
+TEST_F(FieldSetUp, TwoBuildsFromTheSameGeneratorStateAreIdentical) {
+    build_starting_field();
+    const auto first = snapshot();
+    discard_field();
+
+    build_starting_field();
+    const auto second = snapshot();
+
+    ASSERT_EQ(first.size(), static_cast<std::size_t>(kBricks + 1 + 1 + 1));
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
+} // namespace cirkulon::testing
