@@ -1,0 +1,443 @@
+// menu_test.cpp: the title screen on SDL's headless video driver, driven by scripted events.
+#include "fake_platform.hpp"
+#include "game.hpp"
+#include "game_fixture.hpp"
+#include "graphic.hpp"
+#include "menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cirkulon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct rgb {
+    std::uint8_t r;
+    std::uint8_t g;
+    std::uint8_t b;
+};
+
+// A small title picture: four coloured quarters, so a picture drawn upside down, mirrored or
+// away from the top-left corner shows.
+constexpr int kPictureWidth = 40;
+constexpr int kPictureHeight = 30;
+constexpr rgb kTopLeft{255, 0, 0};
+constexpr rgb kTopRight{0, 255, 0};
+constexpr rgb kBottomLeft{0, 0, 255};
+constexpr rgb kBottomRight{255, 255, 255};
+
+rgb picture_colour(int x, int y) {
+    const bool right = x >= kPictureWidth / 2;
+    const bool bottom = y >= kPictureHeight / 2;
+    if (bottom) {
+        return right ? kBottomRight : kBottomLeft;
+    }
+    return right ? kTopRight : kTopLeft;
+}
+
+void put16(std::vector<std::uint8_t> &out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xff));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
+    put16(out, static_cast<std::uint16_t>(v & 0xffff));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+// A Windows BMP of the four quarters, bottom row first as the format wants: 24 bits per pixel,
+// or 8 bits through a four-colour palette.
+std::vector<std::uint8_t> picture_bmp(int bits_per_pixel) {
+    const std::array<rgb, 4> palette{kTopLeft, kTopRight, kBottomLeft, kBottomRight};
+    const int palette_entries = bits_per_pixel == 8 ? static_cast<int>(palette.size()) : 0;
+    const int row_bytes = (kPictureWidth * bits_per_pixel / 8 + 3) / 4 * 4;
+    const std::uint32_t pixel_offset = 14 + 40 + 4 * palette_entries;
+    const std::uint32_t image_bytes = static_cast<std::uint32_t>(row_bytes * kPictureHeight);
+
+    std::vector<std::uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, pixel_offset + image_bytes);
+    put32(out, 0);
+    put32(out, pixel_offset);
+    put32(out, 40);
+    put32(out, kPictureWidth);
+    put32(out, kPictureHeight);
+    put16(out, 1);
+    put16(out, static_cast<std::uint16_t>(bits_per_pixel));
+    put32(out, 0); // no compression
+    put32(out, image_bytes);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, static_cast<std::uint32_t>(palette_entries));
+    put32(out, 0);
+    for (int i = 0; i < palette_entries; ++i) {
+        out.push_back(palette[i].b);
+        out.push_back(palette[i].g);
+        out.push_back(palette[i].r);
+        out.push_back(0);
+    }
+    for (int y = kPictureHeight - 1; y >= 0; --y) {
+        const std::size_t row_start = out.size();
+        for (int x = 0; x < kPictureWidth; ++x) {
+            const rgb c = picture_colour(x, y);
+            if (bits_per_pixel == 8) {
+                const int index = (y >= kPictureHeight / 2 ? 2 : 0) + (x >= kPictureWidth / 2);
+                out.push_back(static_cast<std::uint8_t>(index));
+            } else {
+                out.push_back(c.b);
+                out.push_back(c.g);
+                out.push_back(c.r);
+            }
+        }
+        out.resize(row_start + static_cast<std::size_t>(row_bytes), 0);
+    }
+    return out;
+}
+
+// Raised by the scripted queue once it has nothing left: the title screen was still waiting.
+struct still_waiting {};
+
+// What the queue saw at each poll: was the picture on the screen at that moment?
+std::vector<bool> g_picture_at_poll;
+
+std::uint32_t pixel_at(SDL_Surface *surface, int x, int y) {
+    SDL_LockSurface(surface);
+    const auto *row = static_cast<const std::uint8_t *>(surface->pixels) + y * surface->pitch;
+    std::uint32_t pixel = 0;
+    if (surface->format->BytesPerPixel == 2) {
+        pixel = reinterpret_cast<const std::uint16_t *>(row)[x];
+    } else if (surface->format->BytesPerPixel == 4) {
+        pixel = reinterpret_cast<const std::uint32_t *>(row)[x];
+    }
+    SDL_UnlockSurface(surface);
+    return pixel;
+}
+
+// The screen holds the picture's colour at (x, y), in the screen's own pixel format.
+bool shows(SDL_Surface *screen, int x, int y, rgb c) {
+    return pixel_at(screen, x, y) == SDL_MapRGB(screen->format, c.r, c.g, c.b);
+}
+
+bool shows_picture(SDL_Surface *screen) {
+    for (const auto &[x, y] :
+         {std::pair{0, 0}, std::pair{kPictureWidth - 1, 0}, std::pair{0, kPictureHeight - 1},
+          std::pair{kPictureWidth - 1, kPictureHeight - 1}}) {
+        if (!shows(screen, x, y, picture_colour(x, y))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One event per call, like the fake queue, but it notes whether the previous pass drew the
+// picture and then blanks the screen, so every pass must draw it anew to be seen.
+int scripted_poll(SDL_Event *event) {
+    if (g_events.empty()) {
+        throw still_waiting{};
+    }
+    SDL_Surface *screen = g_game->menu->screen;
+    g_picture_at_poll.push_back(shows_picture(screen));
+    SDL_FillRect(screen, nullptr, 0);
+    *event = g_events.front();
+    g_events.pop_front();
+    return 1;
+}
+
+std::uint32_t no_clock() {
+    ADD_FAILURE() << "the title screen reads no clock";
+    return 0;
+}
+
+void observed_exit(int status) {
+    throw exit_called{status};
+}
+
+SDL_Event motion(Uint16 x, Uint16 y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event of_type(Uint8 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+// Each test gets a game record, SDL's headless driver and a working directory of its own,
+// holding the title picture unless the test removes it.
+class TitleScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Before anything starts SDL; the game keeps a driver the user chose.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        fake_platform_install();
+        platform_set_hooks({no_clock, scripted_poll, observed_exit});
+        g_picture_at_poll.clear();
+        game_init();
+        previous_directory_ = fs::current_path();
+        directory_ = fs::temp_directory_path() / ("cirkulon-menu-" + std::to_string(getpid()));
+        fs::create_directories(directory_);
+        fs::current_path(directory_);
+        write_picture(24);
+    }
+
+    void TearDown() override {
+        g_events.clear();
+        if (g_game->menu != nullptr && g_game->menu->image != nullptr) {
+            SDL_FreeSurface(g_game->menu->image);
+        }
+        release_game();
+        SDL_Quit();
+        fake_platform_remove();
+        fs::current_path(previous_directory_);
+        fs::remove_all(directory_);
+    }
+
+    void write_picture(int bits_per_pixel) {
+        const std::vector<std::uint8_t> bytes = picture_bmp(bits_per_pixel);
+        std::ofstream file(directory_ / kMenuPicture, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    void remove_picture() { fs::remove(directory_ / kMenuPicture); }
+
+    SDL_Surface *screen() { return g_game->menu->screen; }
+
+    // Runs the title loop over the scripted events and says how it ended.
+    enum class outcome { started, quit, still_waiting };
+    outcome run(std::vector<SDL_Event> events) {
+        g_events.assign(events.begin(), events.end());
+        try {
+            menu_display();
+            return outcome::started;
+        } catch (const exit_called &e) {
+            EXPECT_EQ(e.status, 0);
+            return outcome::quit;
+        } catch (const still_waiting &) {
+            return outcome::still_waiting;
+        }
+    }
+
+    fs::path previous_directory_;
+    fs::path directory_;
+};
+
+TEST_F(TitleScreen, OpensAPlain16BitWindowWithTheCaption) {
+    menu_create(0);
+    ASSERT_NE(g_game->menu, nullptr);
+    ASSERT_NE(screen(), nullptr);
+    char driver[32] = {};
+    ASSERT_NE(SDL_VideoDriverName(driver, sizeof driver), nullptr);
+    EXPECT_STREQ(driver, "dummy") << "the driver the user chose was replaced";
+    EXPECT_EQ(screen()->w, 640);
+    EXPECT_EQ(screen()->h, 480);
+    EXPECT_EQ(screen()->format->BitsPerPixel, 16);
+    EXPECT_EQ(screen()->flags & SDL_OPENGL, 0u);
+    char *title = nullptr;
+    char *icon = nullptr;
+    SDL_WM_GetCaption(&title, &icon);
+    EXPECT_STREQ(title, "Cirkulon by Talmer & Vesk'");
+    EXPECT_STREQ(icon, "");
+    ASSERT_NE(g_game->menu->image, nullptr);
+    EXPECT_EQ(g_game->menu->image->w, kPictureWidth);
+    EXPECT_EQ(g_game->menu->image->h, kPictureHeight);
+}
+
+TEST_F(TitleScreen, TheFullScreenFlagChangesNothing) {
+    menu_create(1);
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->format->BitsPerPixel, 16);
+    EXPECT_EQ(screen()->flags & (SDL_FULLSCREEN | SDL_OPENGL), 0u);
+}
+
+// The picture stands at the top-left corner at its own size; the rest of the window stays
+// black. Checked after a start, so it is the drawing of the very pass that started play.
+TEST_F(TitleScreen, ShowsThePictureAtTheTopLeftCorner) {
+    menu_create(0);
+    ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
+    for (int y = 0; y < kPictureHeight; y += 3) {
+        for (int x = 0; x < kPictureWidth; x += 3) {
+            ASSERT_TRUE(shows(screen(), x, y, picture_colour(x, y))) << "at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(pixel_at(screen(), kPictureWidth, 0), 0u);
+    EXPECT_EQ(pixel_at(screen(), 0, kPictureHeight), 0u);
+    EXPECT_EQ(pixel_at(screen(), 320, 240), 0u);
+}
+
+// An 8-bit picture brings its own palette; the 16-bit title screen has none to receive it, so
+// the palette is not copied and the blit converts the colours.
+TEST_F(TitleScreen, APalettizedPictureLoadsAndShows) {
+    write_picture(8);
+    menu_create(0);
+    ASSERT_NE(g_game->menu->image, nullptr);
+    ASSERT_NE(g_game->menu->image->format->palette, nullptr);
+    EXPECT_EQ(g_game->menu->image->format->BitsPerPixel, 8);
+    EXPECT_EQ(screen()->format->palette, nullptr);
+    ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
+    EXPECT_TRUE(shows_picture(screen()));
+    EXPECT_TRUE(shows(screen(), kPictureWidth / 2 - 1, kPictureHeight / 2 - 1, kTopLeft));
+    EXPECT_TRUE(shows(screen(), kPictureWidth / 2, kPictureHeight / 2, kBottomRight));
+}
+
+TEST_F(TitleScreen, AMissingPictureIsReportedAndEndsTheProgram) {
+    remove_picture();
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        menu_create(0);
+    } catch (const exit_called &e) {
+        status = e.status;
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(printed, std::string("Impossible de charger menu.bmp: ") + SDL_GetError() + "\n");
+    EXPECT_NE(std::string(SDL_GetError()), "");
+}
+
+TEST_F(TitleScreen, AFileThatIsNotABmpIsReportedToo) {
+    std::ofstream(directory_ / kMenuPicture, std::ios::trunc) << "not a picture\n";
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        menu_create(0);
+    } catch (const exit_called &e) {
+        status = e.status;
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(printed.rfind("Impossible de charger menu.bmp: ", 0), 0u) << printed;
+}
+
+struct press {
+    Uint8 button;
+    Uint16 x;
+    Uint16 y;
+};
+
+// The start area is x 220..420, y 390..420, both bounds included, for the left button only.
+TEST_F(TitleScreen, TheStartAreaTakesALeftPressOnItsCornersAndInside) {
+    menu_create(0);
+    for (const press p : {press{SDL_BUTTON_LEFT, 220, 390}, press{SDL_BUTTON_LEFT, 420, 420},
+                          press{SDL_BUTTON_LEFT, 320, 405}, press{SDL_BUTTON_LEFT, 220, 420},
+                          press{SDL_BUTTON_LEFT, 420, 390}}) {
+        EXPECT_EQ(run({mouse_down(p.button, p.x, p.y), window_closed()}), outcome::started)
+            << "left press at " << p.x << "," << p.y;
+        EXPECT_EQ(g_events.size(), 1u) << "the event behind the press was taken";
+    }
+}
+
+TEST_F(TitleScreen, PressesOutsideTheStartAreaOrWithAnotherButtonDoNothing) {
+    menu_create(0);
+    for (const press p :
+         {press{SDL_BUTTON_LEFT, 219, 400}, press{SDL_BUTTON_LEFT, 421, 400},
+          press{SDL_BUTTON_LEFT, 300, 389}, press{SDL_BUTTON_LEFT, 300, 421},
+          press{SDL_BUTTON_LEFT, 0, 0}, press{SDL_BUTTON_RIGHT, 320, 405},
+          press{SDL_BUTTON_MIDDLE, 320, 405}, press{SDL_BUTTON_RIGHT, 220, 390},
+          press{SDL_BUTTON_MIDDLE, 420, 420}, press{SDL_BUTTON_WHEELUP, 320, 405}}) {
+        EXPECT_EQ(run({mouse_down(p.button, p.x, p.y)}), outcome::still_waiting)
+            << "button " << int{p.button} << " at " << p.x << "," << p.y;
+    }
+}
+
+// The quit area is x 250..380, y 440..465, both bounds included, for any button.
+TEST_F(TitleScreen, AnyButtonOnTheQuitAreaEndsTheProgram) {
+    menu_create(0);
+    for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT,
+                               SDL_BUTTON_WHEELUP, SDL_BUTTON_WHEELDOWN}) {
+        for (const auto &[x, y] : {std::pair<Uint16, Uint16>{250, 440},
+                                   {380, 465},
+                                   {300, 450},
+                                   {250, 465},
+                                   {380, 440}}) {
+            EXPECT_EQ(run({mouse_down(button, x, y), key_up(SDLK_SPACE)}), outcome::quit)
+                << "button " << int{button} << " at " << x << "," << y;
+            EXPECT_EQ(g_events.size(), 1u) << "the quit did not happen at the press";
+        }
+    }
+}
+
+TEST_F(TitleScreen, PressesJustOutsideTheQuitAreaDoNothing) {
+    menu_create(0);
+    for (const Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT}) {
+        for (const auto &[x, y] :
+             {std::pair<Uint16, Uint16>{249, 450}, {381, 450}, {300, 439}, {300, 466}}) {
+            EXPECT_EQ(run({mouse_down(button, x, y)}), outcome::still_waiting)
+                << "button " << int{button} << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(TitleScreen, SpaceStartsWhenReleasedNotWhilePressed) {
+    menu_create(0);
+    EXPECT_EQ(run({key_down(SDLK_SPACE), key_down(SDLK_SPACE)}), outcome::still_waiting);
+    EXPECT_EQ(run({key_down(SDLK_SPACE), key_up(SDLK_SPACE), key_down(SDLK_a)}), outcome::started);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events.front().key.keysym.sym, SDLK_a);
+}
+
+TEST_F(TitleScreen, EscapeEndsTheProgramWhenPressedNotWhenReleased) {
+    menu_create(0);
+    EXPECT_EQ(run({key_up(SDLK_ESCAPE)}), outcome::still_waiting);
+    EXPECT_EQ(run({key_down(SDLK_ESCAPE), key_up(SDLK_SPACE)}), outcome::quit);
+    EXPECT_EQ(g_events.size(), 1u);
+}
+
+TEST_F(TitleScreen, OtherKeysDoNothing) {
+    menu_create(0);
+    for (const SDLKey key :
+         {SDLK_a, SDLK_RETURN, SDLK_q, SDLK_LEFT, SDLK_RIGHT, SDLK_d, SDLK_KP_ENTER, SDLK_LSHIFT}) {
+        EXPECT_EQ(run({key_down(key), key_up(key)}), outcome::still_waiting) << "key " << key;
+    }
+}
+
+TEST_F(TitleScreen, ClosingTheWindowEndsTheProgram) {
+    menu_create(0);
+    EXPECT_EQ(run({window_closed(), key_up(SDLK_SPACE)}), outcome::quit);
+    EXPECT_EQ(g_events.size(), 1u);
+}
+
+// Releases and motion, even over the two areas, and events of other kinds are ignored.
+TEST_F(TitleScreen, ReleasesMotionAndOtherEventsDoNothing) {
+    menu_create(0);
+    EXPECT_EQ(run({mouse_up(SDL_BUTTON_LEFT, 320, 405), mouse_up(SDL_BUTTON_LEFT, 300, 450),
+                   mouse_up(SDL_BUTTON_RIGHT, 300, 450), motion(320, 405), motion(300, 450),
+                   of_type(SDL_ACTIVEEVENT), of_type(SDL_VIDEOEXPOSE), of_type(SDL_VIDEORESIZE),
+                   of_type(SDL_USEREVENT)}),
+              outcome::still_waiting);
+}
+
+// Every pass takes one event and draws the picture before the next poll, in queue order; the
+// pass that starts play draws once more before returning.
+TEST_F(TitleScreen, QueuedEventsAreHandledOnePerPassWithARedrawBetween) {
+    menu_create(0);
+    ASSERT_EQ(run({key_down(SDLK_SPACE), motion(10, 10), mouse_down(SDL_BUTTON_RIGHT, 320, 405),
+                   key_up(SDLK_SPACE), window_closed()}),
+              outcome::started);
+    EXPECT_EQ(g_picture_at_poll, (std::vector<bool>{false, true, true, true}));
+    EXPECT_TRUE(shows_picture(screen())) << "the starting pass did not draw";
+    EXPECT_EQ(g_events.size(), 1u);
+}
+
+} // namespace
+} // namespace cirkulon::testing
