@@ -1,0 +1,301 @@
+// bonus_test.cpp: the bonuses: timers from the clock, the paddle sizes and the split of balls.
+#include "bonus.hpp"
+
+#include "game_fixture.hpp"
+#include "input.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace cirkulon::testing {
+namespace {
+
+// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
+::testing::AssertionResult same_float(float expected, float actual) {
+    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
+           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
+}
+
+// The copy's direction: 0.1 off in x and z, taken in double and rounded.
+float split_offset(float d) {
+    return static_cast<float>(static_cast<double>(d) - 0.1);
+}
+
+// What a ball holds, without its link.
+struct ball_state {
+    float speed, radius, r, theta, phi;
+    vec3 pos, dir;
+};
+
+ball_state state_of(const roller &ball) {
+    return {ball.speed, ball.radius, ball.r, ball.theta, ball.phi, ball.pos, ball.dir};
+}
+
+void expect_same(const ball_state &expected, const roller &actual) {
+    EXPECT_TRUE(same_float(expected.speed, actual.speed));
+    EXPECT_TRUE(same_float(expected.radius, actual.radius));
+    EXPECT_TRUE(same_float(expected.r, actual.r));
+    EXPECT_TRUE(same_float(expected.theta, actual.theta));
+    EXPECT_TRUE(same_float(expected.phi, actual.phi));
+    EXPECT_TRUE(same_float(expected.pos.x, actual.pos.x));
+    EXPECT_TRUE(same_float(expected.pos.y, actual.pos.y));
+    EXPECT_TRUE(same_float(expected.pos.z, actual.pos.z));
+    EXPECT_TRUE(same_float(expected.dir.x, actual.dir.x));
+    EXPECT_TRUE(same_float(expected.dir.y, actual.dir.y));
+    EXPECT_TRUE(same_float(expected.dir.z, actual.dir.z));
+}
+
+// The fields a copy takes from its source; its position is checked separately, because it goes
+// through the polar round trip.
+ball_state copy_of(const ball_state &source) {
+    return {0.015f,
+            0.4f,
+            source.r,
+            -source.theta,
+            source.phi,
+            {},
+            {split_offset(source.dir.x), source.dir.y, split_offset(source.dir.z)}};
+}
+
+void expect_copy(const ball_state &source, const roller &copy, float x, float z) {
+    const ball_state expected = copy_of(source);
+    EXPECT_TRUE(same_float(expected.speed, copy.speed));
+    EXPECT_TRUE(same_float(expected.radius, copy.radius));
+    EXPECT_TRUE(same_float(expected.r, copy.r));
+    EXPECT_TRUE(same_float(expected.theta, copy.theta));
+    EXPECT_TRUE(same_float(expected.phi, copy.phi));
+    EXPECT_TRUE(same_float(expected.dir.x, copy.dir.x));
+    EXPECT_TRUE(same_float(expected.dir.y, copy.dir.y));
+    EXPECT_TRUE(same_float(expected.dir.z, copy.dir.z));
+    EXPECT_NEAR(x, copy.pos.x, 1e-4);
+    EXPECT_TRUE(same_float(1.0f, copy.pos.y)) << "a new ball starts at height 1";
+    EXPECT_NEAR(z, copy.pos.z, 1e-4);
+}
+
+class BonusTest : public GameTest {
+  protected:
+    // Balls that have moved: their theta is the angle cart2sphere measured.
+    std::vector<ball_state> add_moved_balls() {
+        add_ball({40.0f, 0.4f, -3.0f}, {-1.0f, 0.0f, 0.5f});
+        add_ball({-12.5f, 0.4f, 20.0f}, {0.25f, 0.0f, -1.0f});
+        // 0.1 taken as a float would leave this copy's x at 0 instead of about 1.5e-9.
+        add_ball({3.0f, 0.4f, 7.0f}, {0.1f, 0.0f, 1.0f});
+        std::vector<ball_state> states;
+        for (const roller *ball : balls()) {
+            states.push_back(state_of(*ball));
+        }
+        return states;
+    }
+
+    // One pass of the balls with no time elapsed: each ball's position is committed as it is.
+    void commit_in_place() {
+        g_game->last_tick = g_clock.now;
+        roller_update();
+    }
+};
+
+// ---- the timed bonuses ---------------------------------------------------------------------
+
+TEST_F(BonusTest, TimedBonusesStoreTheClockAsAFloat) {
+    struct operation {
+        const char *name;
+        void (*start)();
+        float player::*timer;
+        float width; // what the bonus leaves as the half-width
+    };
+    const operation operations[] = {
+        {"transverser", bonus_transverser, &player::transverser_tick, 4.0f},
+        {"speed", bonus_speed, &player::speed_tick, 4.0f},
+        {"inverser", bonus_inverser, &player::inverser_tick, 4.0f},
+        {"bigger", bonus_bigger, &player::size_tick, 8.0f},
+        {"smaller", bonus_smaller, &player::size_tick, 2.0f},
+    };
+    float player::*const timers[] = {&player::transverser_tick, &player::speed_tick,
+                                     &player::spare_tick, &player::inverser_tick,
+                                     &player::size_tick};
+    struct reading {
+        std::uint32_t clock;
+        float stored;
+    };
+    // Above 2^24 ms the clock is rounded to the nearest float, ties to even.
+    const reading readings[] = {{123457u, 123457.0f},
+                                {16777217u, 16777216.0f},
+                                {16777219u, 16777220.0f},
+                                {33554435u, 33554436.0f},
+                                {4294967295u, 4294967296.0f}};
+
+    for (const operation &op : operations) {
+        for (const reading &c : readings) {
+            SCOPED_TRACE(::testing::Message() << op.name << " at " << c.clock);
+            release_game();
+            SetUp();
+            g_clock.now = c.clock;
+            op.start();
+            EXPECT_EQ(1, g_clock.readings);
+            EXPECT_TRUE(same_float(c.stored, paddle().*op.timer));
+            for (float player::*timer : timers) {
+                if (timer != op.timer) {
+                    EXPECT_TRUE(same_float(-1.0f, paddle().*timer));
+                }
+            }
+            EXPECT_TRUE(same_float(op.width, paddle().width));
+            EXPECT_TRUE(same_float(4.0f, paddle().base_width));
+        }
+    }
+}
+
+TEST_F(BonusTest, SizeBonusesShareOneTimerAndStartFromTheBaseWidth) {
+    g_clock.now = 1000;
+    bonus_bigger();
+    g_clock.now = 4000;
+    bonus_bigger();
+    EXPECT_TRUE(same_float(8.0f, paddle().width)) << "not cumulative";
+    EXPECT_TRUE(same_float(4000.0f, paddle().size_tick));
+
+    g_clock.now = 6000;
+    bonus_smaller();
+    EXPECT_TRUE(same_float(2.0f, paddle().width)) << "switches at once";
+    EXPECT_TRUE(same_float(6000.0f, paddle().size_tick));
+
+    // The shared timer runs its full limit from the last press, whichever size it was.
+    g_clock.now = 16000;
+    player_update(0);
+    EXPECT_TRUE(same_float(2.0f, paddle().width));
+    g_clock.now = 16001;
+    player_update(0);
+    EXPECT_TRUE(same_float(4.0f, paddle().width));
+    EXPECT_TRUE(same_float(-1.0f, paddle().size_tick));
+
+    // From base_width, never from the current width.
+    paddle().base_width = 5.0f;
+    paddle().width = 8.0f;
+    bonus_smaller();
+    EXPECT_TRUE(same_float(3.0f, paddle().width));
+    bonus_bigger();
+    EXPECT_TRUE(same_float(9.0f, paddle().width));
+}
+
+// ---- the split -----------------------------------------------------------------------------
+
+TEST_F(BonusTest, SplitCopiesEachBallToTheHeadInReverseOrder) {
+    const std::vector<ball_state> sources = add_moved_balls();
+    const std::vector<roller *> before = balls();
+    bonus_split();
+    const std::vector<roller *> after = balls();
+    ASSERT_EQ(after.size(), 6u);
+
+    // The copy of the last ball walked is the new head; the old list follows unchanged.
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(::testing::Message() << "source " << i);
+        const ball_state &source = sources[i];
+        expect_copy(source, *after[2 - i], source.pos.x, source.pos.z);
+        EXPECT_EQ(before[i], after[3 + i]);
+        expect_same(source, *after[3 + i]);
+    }
+    EXPECT_EQ(after[5]->next, nullptr);
+}
+
+TEST_F(BonusTest, SplitOfABallAtRestAfterAMove) {
+    // Given the paddle's sense first, as if just created there: the move measures it anew.
+    roller &ball = add_ball({40.0f, 0.4f, -3.0f}, {-1.0f, 0.0f, 0.5f});
+    ball.theta = -ball.theta;
+    commit_in_place();
+    const ball_state source = state_of(*field().rollers);
+    roller *const old = field().rollers;
+
+    bonus_split();
+    ASSERT_EQ(balls().size(), 2u);
+    const roller &copy = *field().rollers;
+    EXPECT_EQ(copy.next, old);
+    EXPECT_NEAR(40.0f, copy.pos.x, 1e-5);
+    EXPECT_TRUE(same_float(1.0f, copy.pos.y));
+    EXPECT_NEAR(-3.0f, copy.pos.z, 1e-5);
+    EXPECT_TRUE(same_float(-1.1f, copy.dir.x));
+    EXPECT_TRUE(same_float(0.0f, copy.dir.y));
+    EXPECT_TRUE(same_float(0.4f, copy.dir.z));
+    expect_same(source, *old);
+}
+
+TEST_F(BonusTest, SplitOfANeverMovedBallLandsOnTheMirrorPoint) {
+    roller_create(20.0f, 30.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    const roller &source = *field().rollers;
+    ASSERT_TRUE(same_float(-10.0f, source.pos.z));
+
+    bonus_split();
+    const roller &copy = *field().rollers;
+    EXPECT_TRUE(same_float(source.pos.x, copy.pos.x));
+    EXPECT_TRUE(same_float(10.0f, copy.pos.z));
+    EXPECT_TRUE(same_float(-30.0f, copy.theta));
+    EXPECT_TRUE(same_float(30.0f, source.theta));
+}
+
+// Two presses of D handled in one drain, before any step: the first split's copies have not
+// moved, so the second split mirrors them.
+TEST_F(BonusTest, TwoSplitsInOneDrainGiveFourTimesTheBalls) {
+    const std::vector<ball_state> originals = add_moved_balls();
+    g_events.push_back(key_down(SDLK_d));
+    g_events.push_back(key_down(SDLK_d));
+    input_update();
+
+    const std::vector<roller *> after = balls();
+    ASSERT_EQ(after.size(), 12u);
+    // Head first: copies of the originals (last first), copies of the first copies (first
+    // first), the first copies (last first), the originals.
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(::testing::Message() << "original " << i);
+        const ball_state &o = originals[i];
+        const ball_state first_copy = copy_of(o);
+        expect_copy(o, *after[2 - i], o.pos.x, o.pos.z);
+        expect_copy(first_copy, *after[3 + i], o.pos.x, -o.pos.z);
+        expect_copy(o, *after[8 - i], o.pos.x, o.pos.z);
+        expect_same(o, *after[9 + i]);
+    }
+}
+
+TEST_F(BonusTest, SplitStopsAtTheBallLimit) {
+    constexpr int kBefore = 2100;
+    constexpr int kRoom = kBallLimit - kBefore;
+    for (int i = 0; i < kBefore; ++i) {
+        add_ball({10.0f, 0.4f, static_cast<float>(i) / 100.0f},
+                 {static_cast<float>(i), 0.0f, 1.0f});
+    }
+    std::vector<ball_state> sources;
+    for (const roller *ball : balls()) {
+        sources.push_back(state_of(*ball));
+    }
+
+    bonus_split();
+    const std::vector<roller *> after = balls();
+    ASSERT_EQ(after.size(), static_cast<std::size_t>(kBallLimit));
+    // Only the first balls walked found room; every source is left as it was.
+    for (int k = 0; k < kRoom; ++k) {
+        const ball_state &source = sources[static_cast<std::size_t>(kRoom - 1 - k)];
+        ASSERT_TRUE(
+            same_float(split_offset(source.dir.x), after[static_cast<std::size_t>(k)]->dir.x))
+            << "copy " << k;
+    }
+    for (int j = 0; j < kBefore; ++j) {
+        SCOPED_TRACE(::testing::Message() << "source " << j);
+        expect_same(sources[static_cast<std::size_t>(j)],
+                    *after[static_cast<std::size_t>(kRoom + j)]);
+    }
+
+    // At the limit a split adds nothing and changes nothing.
+    bonus_split();
+    const std::vector<roller *> full = balls();
+    EXPECT_EQ(after, full);
+    EXPECT_TRUE(same_float(-sources[kRoom - 1].theta, full[0]->theta));
+    expect_same(sources[0], *full[static_cast<std::size_t>(kRoom)]);
+}
+
+} // namespace
+} // namespace cirkulon::testing
