@@ -1,0 +1,156 @@
+#!/usr/bin/python3
+"""run_trace.py: runs cirkulon-replay on a trace or an error case and compares its output exactly.
+
+  run_trace.py trace TOOL TIMELINE EXPECTED   the dump lines must equal EXPECTED, byte for byte,
+                                              with the timeline named and on standard input
+  run_trace.py case TOOL TABLE NAME           one case of the table of timeline faults
+  run_trace.py usage TOOL                     the tool's own command line
+"""
+import json
+import subprocess
+import sys
+
+TIMEOUT_S = 60
+
+
+def run(tool, args, stdin_text=None):
+    return subprocess.run([tool] + args, input=stdin_text, capture_output=True, text=True,
+                          timeout=TIMEOUT_S)
+
+
+def first_difference(expected, actual, path=""):
+    """The key path of the first value that differs, numbers compared as written."""
+    if type(expected) is not type(actual):
+        return path or "(top)"
+    if isinstance(expected, dict):
+        for key in list(expected) + [k for k in actual if k not in expected]:
+            if key not in expected or key not in actual:
+                return f"{path}.{key}".lstrip(".")
+            found = first_difference(expected[key], actual[key], f"{path}.{key}")
+            if found:
+                return found
+        if list(expected) != list(actual):
+            return (path or "(top)") + " (key order)"
+        return None
+    if isinstance(expected, list):
+        for i, (e, a) in enumerate(zip(expected, actual)):
+            found = first_difference(e, a, f"{path}[{i}]")
+            if found:
+                return found
+        if len(expected) != len(actual):
+            return f"{path} (length {len(expected)} expected, {len(actual)} written)"
+        return None
+    return None if expected == actual else (path or "(top)")
+
+
+def value_at(document, path):
+    try:
+        value = document
+        for part in path.replace("]", "").replace("[", ".").split("."):
+            if part:
+                value = value[int(part)] if isinstance(value, list) else value[part]
+        return value
+    except (KeyError, IndexError, ValueError, TypeError):
+        return "?"
+
+
+def explain_mismatch(expected_text, actual_text):
+    expected_lines = expected_text.splitlines()
+    actual_lines = actual_text.splitlines()
+    for number, (e, a) in enumerate(zip(expected_lines, actual_lines), start=1):
+        if e == a:
+            continue
+        try:
+            # Numbers are kept as written, so -0 and 0 still differ.
+            e_doc = json.loads(e, parse_int=str, parse_float=str)
+            a_doc = json.loads(a, parse_int=str, parse_float=str)
+        except json.JSONDecodeError:
+            return f"output line {number} is not JSON: {a[:200]}"
+        path = (first_difference(e_doc, a_doc) or "(formatting)").lstrip(".")
+        return (f"output line {number} differs first at {path}: expected "
+                f"{value_at(e_doc, path)}, written {value_at(a_doc, path)}")
+    return f"{len(expected_lines)} lines expected, {len(actual_lines)} written"
+
+
+def check_trace(tool, timeline, expected_file):
+    with open(expected_file, encoding="utf-8") as f:
+        expected = f.read()
+    with open(timeline, encoding="utf-8") as f:
+        script = f.read()
+    faults = []
+    for how, result in (("named", run(tool, [timeline])), ("on stdin", run(tool, [], script))):
+        if result.returncode != 0:
+            faults.append(f"timeline {how}: exit status {result.returncode}, expected 0")
+        if result.stderr:
+            faults.append(f"timeline {how}: standard error: {result.stderr.strip()}")
+        if result.stdout != expected:
+            faults.append(f"timeline {how}: " + explain_mismatch(expected, result.stdout))
+    return faults
+
+
+def read_case(table, name):
+    """The case's timeline text and what it expects: ("error", message) or ("ok", None)."""
+    lines = []
+    inside = False
+    with open(table, encoding="utf-8") as f:
+        for raw in f:
+            line = raw.rstrip("\n")
+            if line.startswith("case "):
+                inside = line[5:].strip() == name
+            elif inside and (line == "|" or line.startswith("| ")):
+                lines.append(line[2:])
+            elif inside and line.startswith("error "):
+                return "\n".join(lines) + ("\n" if lines else ""), ("error", line[6:])
+            elif inside and line == "ok":
+                return "\n".join(lines) + ("\n" if lines else ""), ("ok", None)
+    raise SystemExit(f"no case {name} in {table}")
+
+
+def check_case(tool, table, name):
+    script, (kind, message) = read_case(table, name)
+    result = run(tool, [], script)
+    faults = []
+    if kind == "error":
+        if result.returncode != 2:
+            faults.append(f"exit status {result.returncode}, expected 2")
+        if result.stderr != message + "\n":
+            faults.append(f"standard error {result.stderr!r}, expected {message + chr(10)!r}")
+        if result.stdout:
+            faults.append(f"something ran: standard output {result.stdout[:200]!r}")
+    else:
+        if result.returncode != 0 or result.stderr:
+            faults.append(f"exit status {result.returncode}, standard error {result.stderr!r}")
+    return faults
+
+
+def check_usage(tool):
+    faults = []
+    result = run(tool, ["a.timeline", "b.timeline"])
+    if result.returncode != 2 or result.stderr != "usage: cirkulon-replay [TIMELINE]\n":
+        faults.append(f"two arguments: status {result.returncode}, stderr {result.stderr!r}")
+    result = run(tool, ["/nonexistent/none.timeline"])
+    if result.returncode != 2 or not result.stderr.startswith(
+            "cirkulon-replay: cannot open /nonexistent/none.timeline: "):
+        faults.append(f"missing file: status {result.returncode}, stderr {result.stderr!r}")
+    if result.stdout:
+        faults.append(f"missing file wrote {result.stdout!r}")
+    return faults
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "trace":
+        faults = check_trace(argv[2], argv[3], argv[4])
+    elif len(argv) == 5 and argv[1] == "case":
+        faults = check_case(argv[2], argv[3], argv[4])
+    elif len(argv) == 3 and argv[1] == "usage":
+        faults = check_usage(argv[2])
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
