@@ -1,0 +1,496 @@
+# harness.py: drives the real game under an X display with real X input and reads its window back.
+"""Scenario runner for the tests of the real program.
+
+A scenario is a list of steps. Each step is a function of the running `Game`; it acts on the
+game (a click, a key, a close request) or checks it (the window, the screen, the exit) and
+raises `Failure` when what a player would see is wrong. Every wait is polled against a
+deadline, and the game is killed when a scenario ends with it still running.
+
+The display must already be up (tests/e2e/with-xvfb starts a private one), and nothing else
+may draw on it: the game's window is found as the one viewable top-level window.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+CAPTION = "Cirkulon by Talmer & Vesk'"
+PICTURE_NAME = "menu.bmp"
+
+# The title screen draws in a 16-bit mode, so each channel of the picture lands on screen
+# with its low bits dropped (5 bits for red and blue, 6 for green): allow one 5-bit step.
+CHANNEL_TOLERANCE = 8
+# Play is seen from the screen alone: OpenGL clears it to black and draws the field over it,
+# so at least half of it is pure black and at most 98% of it still looks like the picture
+# (a dark title picture shares many black pixels with the field). Any fixed window property
+# would tie the tests to how SDL happens to switch the mode.
+PLAY_MIN_BLACK = 0.5
+PLAY_MAX_TITLE_MATCH = 0.98
+
+WINDOW_TIMEOUT = 30.0  # s: the window's first appearance, with the title drawn
+PLAY_TIMEOUT = 30.0  # s: software OpenGL is slow to start under load
+EXIT_TIMEOUT = 15.0  # s
+TOOL_TIMEOUT = 15.0  # s: one call of an X tool
+POLL_INTERVAL = 0.05  # s
+
+IMPORT = "/usr/bin/import"
+CONVERT = "/usr/bin/convert"
+
+
+class Failure(Exception):
+    """What the player would see differs from what the game must show."""
+
+
+class WindowVanished(Failure):
+    """No window, or it went away between finding it and using it, as while the game
+    replaces it. Polling steps wait on; any other step fails."""
+
+
+def run_tool(args, check=True):
+    """Runs an X tool and returns its standard output as bytes."""
+    try:
+        done = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=TOOL_TIMEOUT)
+    except subprocess.TimeoutExpired as error:
+        raise Failure(f"{args[0]} did not answer within {TOOL_TIMEOUT:.0f} s") from error
+    if check and done.returncode != 0:
+        if b"BadWindow" in done.stderr:
+            raise WindowVanished(f"window gone during {' '.join(map(str, args))}")
+        raise Failure(f"{' '.join(map(str, args))} failed ({done.returncode}): "
+                      f"{done.stderr.decode(errors='replace').strip()}")
+    return done.stdout
+
+
+def load_picture(path):
+    """The picture's width, height and pixels as packed 8-bit RGB."""
+    size = run_tool([CONVERT, path, "-format", "%w %h", "info:"]).split()
+    width, height = int(size[0]), int(size[1])
+    pixels = run_tool([CONVERT, path, "-depth", "8", "rgb:-"])
+    if len(pixels) != width * height * 3:
+        raise Failure(f"{path}: {len(pixels)} bytes of pixels for {width}x{height}")
+    return width, height, pixels
+
+
+_HIGH_BITS = bytes(value & 0xF8 for value in range(256))
+_NONZERO = bytes(1 if value else 0 for value in range(256))
+
+
+def title_mismatches(shot, picture, limit=None):
+    """Pixels of `shot` that are not the picture's, allowing for the 16-bit mode's rounding.
+
+    Returns (count, first), where first is (index, shot rgb, picture rgb) or None. Counting
+    stops past `limit`."""
+    # Fast path: a screen that only dropped or replicated low bits has the same high bits.
+    if shot.translate(_HIGH_BITS) == picture.translate(_HIGH_BITS):
+        return 0, None
+    count, first = 0, None
+    for i in range(0, len(picture), 3):
+        if (abs(shot[i] - picture[i]) > CHANNEL_TOLERANCE
+                or abs(shot[i + 1] - picture[i + 1]) > CHANNEL_TOLERANCE
+                or abs(shot[i + 2] - picture[i + 2]) > CHANNEL_TOLERANCE):
+            count += 1
+            if first is None:
+                first = (i // 3, tuple(shot[i:i + 3]), tuple(picture[i:i + 3]))
+            if limit is not None and count > limit:
+                break
+    return count, first
+
+
+def black_fraction(shot):
+    """Share of the pixels that are exactly black, the colour play clears to."""
+    red, green, blue = (shot[c::3].translate(_NONZERO) for c in range(3))
+    lit = (int.from_bytes(red, "big") | int.from_bytes(green, "big")
+           | int.from_bytes(blue, "big"))
+    return lit.to_bytes(len(red), "big").count(0) / len(red)
+
+
+class Game:
+    """One run of the game binary in its own working directory."""
+
+    def __init__(self, binary, picture, wm_close, workdir, with_picture):
+        self.wm_close_tool = wm_close
+        self.picture = load_picture(picture)
+        if with_picture:
+            shutil.copy(picture, os.path.join(workdir, PICTURE_NAME))
+        self.out_path = os.path.join(workdir, "stdout.txt")
+        self.err_path = os.path.join(workdir, "stderr.txt")
+        self.held_keys = []
+        self.held_buttons = []
+        self.last_shot = None
+        self.root = self._root_window()
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.process = subprocess.Popen([binary], cwd=workdir, stdin=subprocess.DEVNULL,
+                                            stdout=out, stderr=err)
+
+    @staticmethod
+    def _root_window():
+        for line in run_tool(["xwininfo", "-root"]).decode().splitlines():
+            if "Window id:" in line:
+                return int(line.split("Window id:")[1].split()[0], 0)
+        raise Failure("xwininfo shows no root window")
+
+    # What the game printed and how it ended.
+
+    def stdout(self):
+        with open(self.out_path, "rb") as out:
+            return out.read().decode(errors="replace")
+
+    def stderr(self):
+        with open(self.err_path, "rb") as err:
+            return err.read().decode(errors="replace")
+
+    def ended(self):
+        return self.process.poll() is not None
+
+    def ensure_running(self, doing):
+        if self.ended():
+            raise Failure(f"the game ended with status {self.process.returncode} while "
+                          f"{doing}; stderr: {self.stderr().strip()!r}")
+
+    def stop(self):
+        """Kills the game if it still runs, and lets go of every key and button still held."""
+        if not self.ended():
+            self.process.kill()
+        self.process.wait()
+        releases = [["keyup", key] for key in self.held_keys]
+        releases += [["mouseup", str(button)] for button in self.held_buttons]
+        for release in releases:
+            try:
+                run_tool(["xdotool", *release], check=False)
+            except Failure:
+                pass  # a display that no longer answers has nothing held either
+
+    # The window.
+
+    def window(self):
+        """The game's window: the viewable top-level window (the newest one, while the game
+        replaces it), or None."""
+        found = run_tool(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""],
+                         check=False)
+        windows = [int(w) for w in found.split() if int(w) != self.root]
+        return max(windows) if windows else None
+
+    def window_or_fail(self):
+        window = self.window()
+        if window is None:
+            raise WindowVanished("the game shows no window")
+        return window
+
+    def geometry(self, window):
+        values = {}
+        shell = run_tool(["xdotool", "getwindowgeometry", "--shell", str(window)]).decode()
+        for line in shell.split():
+            name, _, value = line.partition("=")
+            values[name] = int(value)
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def caption(self, window):
+        return run_tool(["xdotool", "getwindowname", str(window)]).decode().rstrip("\n")
+
+    def screenshot(self):
+        """The window's top-left picture-sized area as packed 8-bit RGB, as the screen shows it."""
+        x, y, _, _ = self.geometry(self.window_or_fail())
+        width, height, _ = self.picture
+        shot = run_tool([IMPORT, "-silent", "-window", "root",
+                         "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"])
+        if len(shot) != width * height * 3:
+            raise Failure(f"screenshot of {len(shot)} bytes, not {width}x{height} pixels")
+        self.last_shot = shot
+        return shot
+
+    def save_last_shot(self, path):
+        if self.last_shot is None:
+            return False
+        width, height, _ = self.picture
+        subprocess.run([CONVERT, "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
+                       input=self.last_shot, timeout=TOOL_TIMEOUT, check=False)
+        return True
+
+    def describe_title_mismatch(self, shot):
+        width = self.picture[0]
+        count, first = title_mismatches(shot, self.picture[2])
+        if first is None:
+            return "it matches the title picture"
+        index, seen, wanted = first
+        return (f"{count} of {len(shot) // 3} pixels differ from the title picture; the first at "
+                f"({index % width}, {index // width}) is {seen}, the picture has {wanted}")
+
+    def shows_title(self, shot):
+        return title_mismatches(shot, self.picture[2], limit=0)[0] == 0
+
+    def shows_play(self, shot):
+        pixels = len(shot) // 3
+        limit = int(pixels * (1 - PLAY_MAX_TITLE_MATCH))
+        different = title_mismatches(shot, self.picture[2], limit=limit)[0] > limit
+        return different and black_fraction(shot) >= PLAY_MIN_BLACK
+
+    def wait_for_title(self):
+        """Waits until the window is up and shows the title picture."""
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        seen = "no window"
+        while time.monotonic() < deadline:
+            self.ensure_running("waiting for the title screen")
+            try:
+                shot = self.screenshot()
+                if self.shows_title(shot):
+                    return
+                seen = self.describe_title_mismatch(shot)
+            except WindowVanished as vanished:
+                seen = str(vanished)
+            time.sleep(POLL_INTERVAL)
+        raise Failure(f"the title screen did not show within {WINDOW_TIMEOUT:.0f} s: {seen}")
+
+    # Input, as the X server delivers it to a player's window.
+
+    def at(self, x, y, *command):
+        """Moves the pointer to a window position and then runs an xdotool command there, in
+        one connection so that the X server takes the two in that order."""
+        run_tool(["xdotool", "mousemove", "--window", str(self.window_or_fail()), str(x), str(y),
+                  *command])
+
+    def at_neutral_spot(self, *command):
+        """Keys go to the window under the pointer: no window manager gives it the focus."""
+        self.at(10, 10, *command)
+
+
+# Steps. Each returns a function of the game, named after what it does, for the log.
+
+def step(description):
+    def wrap(action):
+        action.description = description
+        return action
+    return wrap
+
+
+def press(button, x, y):
+    """Presses a mouse button at a window position and keeps it down."""
+    @step(f"press button {button} at ({x}, {y})")
+    def run(game):
+        game.at(x, y, "mousedown", str(button))
+        game.held_buttons.append(button)
+    return run
+
+
+def click(button, x, y):
+    @step(f"click button {button} at ({x}, {y})")
+    def run(game):
+        game.at(x, y, "click", str(button))
+    return run
+
+
+def key_down(key):
+    @step(f"press {key} and hold it")
+    def run(game):
+        game.at_neutral_spot("keydown", key)
+        game.held_keys.append(key)
+    return run
+
+
+def key_up(key):
+    @step(f"release {key}")
+    def run(game):
+        game.at_neutral_spot("keyup", key)
+        if key in game.held_keys:
+            game.held_keys.remove(key)
+    return run
+
+
+def tap_keys(*keys):
+    @step(f"tap {' '.join(keys)}")
+    def run(game):
+        game.at_neutral_spot("key", *keys)
+    return run
+
+
+def wm_close():
+    """Sends the close request of a window manager's close button."""
+    @step("ask the window manager to close the window")
+    def run(game):
+        run_tool([game.wm_close_tool, "--id", str(game.window_or_fail())])
+    return run
+
+
+def expect_window(width, height, caption):
+    """A window of that size and caption shows, at once or within the window's time-out."""
+    @step(f"window is {width}x{height}, titled {caption!r}")
+    def run(game):
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        seen = "no window"
+        while time.monotonic() < deadline:
+            game.ensure_running("waiting for the window")
+            try:
+                window = game.window_or_fail()
+                _, _, seen_width, seen_height = game.geometry(window)
+                seen_caption = game.caption(window)
+                if (seen_width, seen_height, seen_caption) == (width, height, caption):
+                    return
+                seen = f"a {seen_width}x{seen_height} window titled {seen_caption!r}"
+            except WindowVanished as vanished:
+                seen = str(vanished)
+            time.sleep(POLL_INTERVAL)
+        raise Failure(f"after {WINDOW_TIMEOUT:.0f} s the game shows {seen}")
+    return run
+
+
+def expect_title(seconds):
+    """The title picture stays on screen, and the game keeps running, for `seconds`."""
+    @step(f"title picture stays for {seconds} s")
+    def run(game):
+        end = time.monotonic() + seconds
+        while True:
+            game.ensure_running("the title screen should stay")
+            shot = game.screenshot()
+            if not game.shows_title(shot):
+                raise Failure(f"the title picture went away: {game.describe_title_mismatch(shot)}")
+            if time.monotonic() >= end:
+                return
+            time.sleep(POLL_INTERVAL)
+    return run
+
+
+def expect_play():
+    """The title picture gives way to the black play field."""
+    @step("play starts")
+    def run(game):
+        deadline = time.monotonic() + PLAY_TIMEOUT
+        while time.monotonic() < deadline:
+            game.ensure_running("play should start")
+            try:
+                if game.shows_play(game.screenshot()):
+                    return
+            except WindowVanished:
+                pass  # the title's window, on its way out
+            time.sleep(POLL_INTERVAL)
+        shot = game.last_shot
+        seen = "no screenshot" if shot is None else (
+            f"{game.describe_title_mismatch(shot)}, {black_fraction(shot):.0%} black")
+        raise Failure(f"play did not start within {PLAY_TIMEOUT:.0f} s: {seen}")
+    return run
+
+
+def expect_running(seconds):
+    @step(f"game keeps running for {seconds} s")
+    def run(game):
+        try:
+            seen = game.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return
+        raise Failure(f"the game exited with status {seen}; stderr: {game.stderr().strip()!r}")
+    return run
+
+
+def expect_exit(status):
+    @step(f"game exits with status {status}")
+    def run(game):
+        try:
+            seen = game.process.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired as error:
+            raise Failure(f"the game still runs {EXIT_TIMEOUT:.0f} s later") from error
+        if seen != status:
+            raise Failure(f"the game exited with status {seen}; "
+                          f"stderr: {game.stderr().strip()!r}")
+    return run
+
+
+def expect_stderr_line(prefix):
+    """Some line of standard error starts with `prefix` and says more after it."""
+    @step(f"stderr says {prefix!r}...")
+    def run(game):
+        lines = game.stderr().splitlines()
+        if not any(line.startswith(prefix) and line[len(prefix):].strip() for line in lines):
+            raise Failure(f"stderr is {game.stderr()!r}")
+    return run
+
+
+def expect_quiet():
+    @step("nothing printed")
+    def run(game):
+        printed = game.stdout() + game.stderr()
+        if printed:
+            raise Failure(f"the game printed {printed!r}")
+    return run
+
+
+class Scenario:
+    """Steps run in order on one run of the game. With the picture in its working directory,
+    the game is first given time to show it, unless `wait_for_title` is false."""
+
+    def __init__(self, name, steps, with_picture=True, wait_for_title=True):
+        self.name = name
+        self.steps = steps
+        self.with_picture = with_picture
+        self.wait_for_title = with_picture and wait_for_title
+
+
+def run_scenario(scenario, args):
+    started = time.monotonic()
+    workdir = tempfile.mkdtemp(prefix=f"cirkulon-e2e-{scenario.name}-")
+    game = None
+    current = "start the game"
+    try:
+        game = Game(args.game, args.picture, args.wm_close, workdir, scenario.with_picture)
+        if scenario.wait_for_title:
+            current = "wait for the title screen"
+            game.wait_for_title()
+        for action in scenario.steps:
+            current = action.description
+            action(game)
+        print(f"PASS {scenario.name} ({time.monotonic() - started:.1f} s)", flush=True)
+        return True
+    except Failure as failure:
+        print(f"FAIL {scenario.name} at step '{current}': {failure}", flush=True)
+        if game is not None and args.artifacts:
+            os.makedirs(args.artifacts, exist_ok=True)
+            shot_path = os.path.join(args.artifacts, f"{scenario.name}.png")
+            if game.save_last_shot(shot_path):
+                print(f"     last screenshot: {shot_path}", flush=True)
+        return False
+    finally:
+        if game is not None:
+            game.stop()
+            for name, text in (("stdout", game.stdout()), ("stderr", game.stderr())):
+                if text.strip():
+                    print(f"     game {name}: {text.strip()!r}", flush=True)
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def stop_on_terminate(signum, _frame):
+    """Turns a terminate request into an exception, so that the game is still killed and its
+    working directory removed on the way out."""
+    raise SystemExit(128 + signum)
+
+
+def main(scenarios):
+    signal.signal(signal.SIGTERM, stop_on_terminate)
+    parser = argparse.ArgumentParser(description="Runs scenarios of the real game.")
+    parser.add_argument("--list", action="store_true", help="print the scenario names")
+    parser.add_argument("--game", help="the game binary")
+    parser.add_argument("--picture", help="the title picture to put in the working directory")
+    parser.add_argument("--wm-close", help="the wm_close tool")
+    parser.add_argument("--artifacts", help="where to keep the screenshots of failures")
+    parser.add_argument("names", nargs="*", help="scenarios to run (default: all)")
+    args = parser.parse_args()
+
+    by_name = {scenario.name: scenario for scenario in scenarios}
+    if len(by_name) != len(scenarios):
+        parser.error("two scenarios share a name")
+    if args.list:
+        print(";".join(by_name))
+        return 0
+    if not (args.game and args.picture and args.wm_close):
+        parser.error("--game, --picture and --wm-close are needed to run scenarios")
+    unknown = [name for name in args.names if name not in by_name]
+    if unknown:
+        parser.error(f"no scenario named {', '.join(unknown)}")
+    if "DISPLAY" not in os.environ:
+        parser.error("no DISPLAY: run under tests/e2e/with-xvfb")
+
+    chosen = [by_name[name] for name in args.names] if args.names else scenarios
+    passed = sum(run_scenario(scenario, args) for scenario in chosen)
+    failed = len(chosen) - passed
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
