@@ -6,6 +6,8 @@
 #include "player.hpp"
 #include "roller.hpp"
 
+#include "float_match.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,16 +16,6 @@
 
 namespace cirkulon::testing {
 namespace {
-
-// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
 
 // The copy's direction: 0.1 off in x and z, taken in double and rounded.
 float split_offset(float d) {

@@ -3,6 +3,8 @@
 
 #include "bonus.hpp"
 
+#include "float_match.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,26 +33,6 @@ void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
 
 namespace cirkulon::testing {
 namespace {
-
-// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
-
-::testing::AssertionResult same_vec(vec3 expected, vec3 actual) {
-    for (auto part : {&vec3::x, &vec3::y, &vec3::z}) {
-        ::testing::AssertionResult one = same_float(expected.*part, actual.*part);
-        if (!one) {
-            return one << " in (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The centre of a brick at r 12, angle 30: (12 cos 30, 0, -12 sin 30) in float radians.
 constexpr float kCentreX = 10.392304420471191f;

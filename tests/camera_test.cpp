@@ -2,8 +2,10 @@
 #include "camera.hpp"
 #include "game_fixture.hpp"
 
+#include "float_match.hpp"
 #include <GL/glu.h>
 #include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,15 +41,6 @@ extern "C" void gluLookAt(GLdouble eye_x, GLdouble eye_y, GLdouble eye_z, GLdoub
 
 namespace cirkulon::testing {
 namespace {
-
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
 
 class CameraTest : public GameTest {
   protected:

@@ -1,6 +1,8 @@
 // map_test.cpp: the starting field: its lists, the ball, and the bricks drawn from rand().
 #include "game_fixture.hpp"
 
+#include "float_match.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,16 +35,6 @@ namespace {
 
 constexpr int kBricks = 150;
 constexpr int kDrawsPerBrick = 6; // r, theta, red, green, blue, height
-
-// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
 
 std::uint32_t bits(float value) {
     std::uint32_t out;

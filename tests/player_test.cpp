@@ -2,6 +2,8 @@
 #include "bonus.hpp"
 #include "game_fixture.hpp"
 
+#include "float_match.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,32 +12,12 @@
 namespace cirkulon::testing {
 namespace {
 
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
-
-::testing::AssertionResult same_point(vec3 expected, vec3 actual) {
-    const bool same = same_float(expected.x, actual.x) && same_float(expected.y, actual.y) &&
-                      same_float(expected.z, actual.z);
-    if (same) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << "), got ("
-           << actual.x << ", " << actual.y << ", " << actual.z << ")";
-}
-
 using PlayerTest = GameTest;
 
 TEST_F(PlayerTest, CreationPlacesThePaddleOnTheRingWithEveryBonusOff) {
     const player &p = paddle();
     // sin(-0) keeps its sign: the plane point of (45, 0) is (45, 0, -0).
-    EXPECT_TRUE(same_point({45.0f, 0.0f, -0.0f}, p.pos));
+    EXPECT_TRUE(same_vec({45.0f, 0.0f, -0.0f}, p.pos));
     EXPECT_TRUE(same_float(45.0f, p.r));
     EXPECT_TRUE(same_float(0.0f, p.theta));
     EXPECT_TRUE(same_float(0.0f, p.phi));
@@ -116,14 +98,14 @@ TEST_F(PlayerTest, PositionIsRecomputedInEveryStep) {
         g_game->last_tick = 0;
         g_clock.now = 16;
         player_update(0);
-        EXPECT_TRUE(same_point(sphere2cart(p.r, p.theta, 0.0f), p.pos)) << r.theta;
+        EXPECT_TRUE(same_vec(sphere2cart(p.r, p.theta, 0.0f), p.pos)) << r.theta;
     }
     // A worked point: the paddle at 30 degrees.
     paddle().r = 45.0f;
     paddle().theta = 30.0f;
     g_game->turn_inc = 0;
     player_update(0);
-    EXPECT_TRUE(same_point({38.97114181518555f, 0.0f, -22.5f}, paddle().pos));
+    EXPECT_TRUE(same_vec({38.97114181518555f, 0.0f, -22.5f}, paddle().pos));
 }
 
 TEST_F(PlayerTest, SizeBonusEndsStrictlyAfterTenSecondsBackToBaseWidth) {

@@ -5,6 +5,8 @@
 #include "player.hpp"
 #include "roller_internal.hpp"
 
+#include "float_match.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,29 +16,6 @@
 
 namespace cirkulon::testing {
 namespace {
-
-// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
-
-::testing::AssertionResult same_vec(vec3 expected, vec3 actual) {
-    for (int i = 0; i < 3; ++i) {
-        const float e = i == 0 ? expected.x : i == 1 ? expected.y : expected.z;
-        const float a = i == 0 ? actual.x : i == 1 ? actual.y : actual.z;
-        ::testing::AssertionResult result = same_float(e, a);
-        if (!result) {
-            return result << " in component "
-                          << "xyz"[i];
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class RollerTest : public GameTest {
   protected:

@@ -1,6 +1,8 @@
 // toolkit_sphere_test.cpp: the polar toolkit against worked examples, compared to the bit.
 #include "toolkit_sphere.hpp"
 
+#include "float_match.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,15 +12,7 @@
 namespace cirkulon {
 namespace {
 
-// Bit-for-bit equality, so -0 differs from 0 and a one-ulp error fails.
-::testing::AssertionResult same_float(float expected, float actual) {
-    if (std::memcmp(&expected, &actual, sizeof expected) == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "expected " << std::hexfloat << expected << " (" << std::defaultfloat << expected
-           << "), got " << std::hexfloat << actual << " (" << std::defaultfloat << actual << ")";
-}
+using testing::same_float;
 
 TEST(Fmodf, ReducesByRepeatedSubtractionIntoClosedRange) {
     struct row {
