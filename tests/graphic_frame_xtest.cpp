@@ -188,22 +188,7 @@ class Frame : public ::testing::Test {
         g_game->score = 0;
     }
 
-    void TearDown() override {
-        for (roller *ball = g_game->map->rollers; ball != nullptr;) {
-            roller *next = ball->next;
-            delete ball;
-            ball = next;
-        }
-        for (bricker *brick = g_game->map->brickers; brick != nullptr;) {
-            bricker *next = brick->next;
-            delete brick;
-            brick = next;
-        }
-        delete g_game->map;
-        g_game->map = nullptr;
-        delete g_game->players[0];
-        g_game->players[0] = nullptr;
-    }
+    void TearDown() override { release_field(); }
 
     // One frame exactly as the main loop draws it.
     frame draw() {

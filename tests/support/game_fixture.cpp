@@ -9,10 +9,7 @@
 
 namespace cirkulon::testing {
 
-void release_game() {
-    if (g_game == nullptr) {
-        return;
-    }
+void release_field() {
     if (g_game->map != nullptr) {
         for (roller *ball = g_game->map->rollers; ball != nullptr;) {
             roller *next = ball->next;
@@ -25,8 +22,17 @@ void release_game() {
             brick = next;
         }
         delete g_game->map;
+        g_game->map = nullptr;
     }
     delete g_game->players[0];
+    g_game->players[0] = nullptr;
+}
+
+void release_game() {
+    if (g_game == nullptr) {
+        return;
+    }
+    release_field();
     delete g_game->players[1];
     delete g_game->camera;
     delete g_game->graphic;

@@ -38,6 +38,9 @@ class GameTest : public ::testing::Test {
     std::vector<bricker *> bricks();
 };
 
+// Releases the field with its lists and paddle 0, keeping the rest of g_game.
+void release_field();
+
 // Releases the field's lists and every record of g_game, and clears g_game.
 void release_game();
 
