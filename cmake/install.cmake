@@ -1,0 +1,78 @@
+# Installation of the game (launcher, data, desktop entry, icon, AppStream metainfo, manual page) and its Debian package.
+#
+# The default layout suits any prefix: the launcher in bin/, the game itself in
+# libexec/cirkulon/, its title picture in share/cirkulon/. With CMAKE_INSTALL_BINDIR=games
+# the layout is Debian's for games: /usr/games, /usr/lib/games/cirkulon and
+# /usr/share/games/cirkulon. CIRKULON_INSTALL_GAMEDIR and CIRKULON_INSTALL_GAMEDATADIR override
+# the two directories of the game's own.
+include(GNUInstallDirs)
+
+# The name that the desktop entry, the icon and the metainfo are installed under.
+set(CIRKULON_APP_ID io.github.cirkulon.Cirkulon)
+
+if(CMAKE_INSTALL_BINDIR STREQUAL "games")
+  set(cirkulon_default_gamedir lib/games/cirkulon)
+  set(cirkulon_default_gamedatadir ${CMAKE_INSTALL_DATADIR}/games/cirkulon)
+else()
+  set(cirkulon_default_gamedir ${CMAKE_INSTALL_LIBEXECDIR}/cirkulon)
+  set(cirkulon_default_gamedatadir ${CMAKE_INSTALL_DATADIR}/cirkulon)
+endif()
+if(NOT DEFINED CIRKULON_INSTALL_GAMEDIR)
+  set(CIRKULON_INSTALL_GAMEDIR ${cirkulon_default_gamedir})
+endif()
+if(NOT DEFINED CIRKULON_INSTALL_GAMEDATADIR)
+  set(CIRKULON_INSTALL_GAMEDATADIR ${cirkulon_default_gamedatadir})
+endif()
+
+# The launcher finds the game and its data relative to its own directory.
+foreach(dir IN ITEMS CMAKE_INSTALL_BINDIR CIRKULON_INSTALL_GAMEDIR CIRKULON_INSTALL_GAMEDATADIR)
+  cmake_path(ABSOLUTE_PATH ${dir} BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE full_${dir})
+endforeach()
+file(RELATIVE_PATH CIRKULON_LAUNCHER_TO_DATA
+  ${full_CMAKE_INSTALL_BINDIR} ${full_CIRKULON_INSTALL_GAMEDATADIR})
+file(RELATIVE_PATH CIRKULON_LAUNCHER_TO_GAME
+  ${full_CMAKE_INSTALL_BINDIR} ${full_CIRKULON_INSTALL_GAMEDIR}/cirkulon)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/cirkulon-launcher.in
+  ${PROJECT_BINARY_DIR}/launcher/cirkulon @ONLY)
+
+# Manual pages are installed compressed, without a time stamp, as distributions ship them.
+find_program(CIRKULON_GZIP gzip REQUIRED)
+set(cirkulon_man_page ${PROJECT_BINARY_DIR}/man/cirkulon.6)
+add_custom_command(OUTPUT ${cirkulon_man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/cirkulon.6 ${cirkulon_man_page}
+  COMMAND ${CIRKULON_GZIP} -9nf ${cirkulon_man_page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/cirkulon.6
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(cirkulon_man_page ALL DEPENDS ${cirkulon_man_page}.gz)
+
+install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/cirkulon DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS cirkulon RUNTIME DESTINATION ${CIRKULON_INSTALL_GAMEDIR})
+install(FILES data/menu.bmp DESTINATION ${CIRKULON_INSTALL_GAMEDATADIR})
+install(FILES data/cirkulon.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${CIRKULON_APP_ID}.desktop)
+install(FILES data/cirkulon.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${CIRKULON_APP_ID}.svg)
+install(FILES data/cirkulon.png
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME ${CIRKULON_APP_ID}.png)
+install(FILES data/cirkulon.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME ${CIRKULON_APP_ID}.metainfo.xml)
+install(FILES ${cirkulon_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package. dpkg-shlibdeps finds the libraries the game links; SDL opens libGL.so.1
+# itself at run time, which no link shows, so libgl1 is named here.
+set(CPACK_PACKAGE_NAME cirkulon)
+set(CPACK_PACKAGE_VENDOR "Cirkulon developers")
+set(CPACK_PACKAGE_CONTACT "Cirkulon developers" CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D brick-breaking game on a round field")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Cirkulon is a real-time brick-breaking game seen in 3D. The field is a disc; the paddle runs on a ring around it and the camera turns with it. Knock 150 glowing bricks out of the field, then the red mother brick at its centre, with six bonuses at hand: split the balls, pass through bricks, speed them up, invert the controls, or change the paddle's size.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
+include(CPack)
