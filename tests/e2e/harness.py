@@ -7,7 +7,8 @@ raises `Failure` when what a player would see is wrong. Every wait is polled aga
 deadline, and the game is killed when a scenario ends with it still running.
 
 The display must already be up (tests/e2e/with-xvfb starts a private one), and nothing else
-may draw on it: the game's window is found as the one viewable top-level window.
+may draw on it: the game's window is found as the one viewable top-level window. A scenario
+marked `display=False` runs the game with no display at all and needs none itself.
 """
 
 import argparse
@@ -20,6 +21,7 @@ import time
 
 CAPTION = "Cirkulon by Talmer & Vesk'"
 PICTURE_NAME = "menu.bmp"
+START_POINT = (320, 405)  # window pixel in the middle of the title screen's START area
 
 # The title screen draws in a 16-bit mode, so each channel of the picture lands on screen
 # with its low bits dropped (5 bits for red and blue, 6 for green): allow one 5-bit step.
@@ -27,13 +29,17 @@ CHANNEL_TOLERANCE = 8
 # Play is seen from the screen alone: OpenGL clears it to black and draws the field over it,
 # so at least half of it is pure black and at most 98% of it still looks like the picture
 # (a dark title picture shares many black pixels with the field). Any fixed window property
-# would tie the tests to how SDL happens to switch the mode.
+# would tie the tests to how SDL happens to switch the mode. The paddle and the bricks light
+# some of it: a wholly black area is the empty root window while SDL replaces the title's
+# window with the one for play.
 PLAY_MIN_BLACK = 0.5
+PLAY_MAX_BLACK = 0.99
 PLAY_MAX_TITLE_MATCH = 0.98
 
 WINDOW_TIMEOUT = 30.0  # s: the window's first appearance, with the title drawn
 PLAY_TIMEOUT = 30.0  # s: software OpenGL is slow to start under load
 EXIT_TIMEOUT = 15.0  # s
+QUIT_TIMEOUT = 1.0  # s for Escape or a close request to end the game, even under load
 TOOL_TIMEOUT = 15.0  # s: one call of an X tool
 POLL_INTERVAL = 0.05  # s
 
@@ -43,6 +49,13 @@ CONVERT = "/usr/bin/convert"
 
 class Failure(Exception):
     """What the player would see differs from what the game must show."""
+
+
+class EndedByItself(Failure):
+    """The game ended with status 0 while it should have gone on. In play that is the last
+    ball lost: a scenario that keeps the paddle still cannot rule it out, since one slow frame
+    (the first, while Mesa compiles its shaders on a loaded machine) lets the ball jump past
+    the paddle."""
 
 
 class WindowVanished(Failure):
@@ -108,23 +121,44 @@ def black_fraction(shot):
     return lit.to_bytes(len(red), "big").count(0) / len(red)
 
 
-class Game:
-    """One run of the game binary in its own working directory."""
+# What tells the game where to draw; a run without a display has neither.
+DISPLAY_VARIABLES = ("DISPLAY", "SDL_VIDEODRIVER")
 
-    def __init__(self, binary, picture, wm_close, workdir, with_picture):
+
+class Game:
+    """One run of the game binary in its own working directory. Its standard output and error
+    are kept outside that directory, so that the directory shows what the game wrote."""
+
+    def __init__(self, binary, picture, wm_close, workdir, with_picture, display=True,
+                 env_changes=None):
         self.wm_close_tool = wm_close
         self.picture = load_picture(picture)
+        self.workdir = os.path.join(workdir, "run")
+        os.mkdir(self.workdir)
         if with_picture:
-            shutil.copy(picture, os.path.join(workdir, PICTURE_NAME))
+            shutil.copy(picture, os.path.join(self.workdir, PICTURE_NAME))
+        self.files_given = sorted(os.listdir(self.workdir))
         self.out_path = os.path.join(workdir, "stdout.txt")
         self.err_path = os.path.join(workdir, "stderr.txt")
         self.held_keys = []
         self.held_buttons = []
         self.last_shot = None
-        self.root = self._root_window()
+        self.shots = {}  # screenshots kept by name for later comparison
+        self.play_shown = None  # when a screenshot first showed play
+        self.notes = []  # measurements worth printing with the result
+        env = dict(os.environ)
+        if not display:
+            for name in DISPLAY_VARIABLES:
+                env.pop(name, None)
+        for name, value in (env_changes or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.root = self._root_window() if display else None
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([binary], cwd=workdir, stdin=subprocess.DEVNULL,
-                                            stdout=out, stderr=err)
+            self.process = subprocess.Popen([binary], cwd=self.workdir, env=env,
+                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
 
     @staticmethod
     def _root_window():
@@ -148,8 +182,22 @@ class Game:
 
     def ensure_running(self, doing):
         if self.ended():
+            if self.process.returncode == 0:
+                raise EndedByItself(f"the game ended with status 0 while {doing} (in play: "
+                                    f"the last ball lost)")
             raise Failure(f"the game ended with status {self.process.returncode} while "
                           f"{doing}; stderr: {self.stderr().strip()!r}")
+
+    def resident_mib(self):
+        """The game's resident memory (VmRSS) in MiB, or None once it has ended."""
+        try:
+            with open(f"/proc/{self.process.pid}/status", encoding="ascii") as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        return int(line.split()[1]) / 1024
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+        return None
 
     def stop(self):
         """Kills the game if it still runs, and lets go of every key and button still held."""
@@ -177,6 +225,7 @@ class Game:
     def window_or_fail(self):
         window = self.window()
         if window is None:
+            self.ensure_running("its window was looked for")
             raise WindowVanished("the game shows no window")
         return window
 
@@ -202,12 +251,15 @@ class Game:
         self.last_shot = shot
         return shot
 
+    def save_shot(self, shot, path):
+        width, height, _ = self.picture
+        subprocess.run([CONVERT, "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
+                       input=shot, timeout=TOOL_TIMEOUT, check=False)
+
     def save_last_shot(self, path):
         if self.last_shot is None:
             return False
-        width, height, _ = self.picture
-        subprocess.run([CONVERT, "-size", f"{width}x{height}", "-depth", "8", "rgb:-", path],
-                       input=self.last_shot, timeout=TOOL_TIMEOUT, check=False)
+        self.save_shot(self.last_shot, path)
         return True
 
     def describe_title_mismatch(self, shot):
@@ -226,7 +278,7 @@ class Game:
         pixels = len(shot) // 3
         limit = int(pixels * (1 - PLAY_MAX_TITLE_MATCH))
         different = title_mismatches(shot, self.picture[2], limit=limit)[0] > limit
-        return different and black_fraction(shot) >= PLAY_MIN_BLACK
+        return different and PLAY_MIN_BLACK <= black_fraction(shot) <= PLAY_MAX_BLACK
 
     def wait_for_title(self):
         """Waits until the window is up and shows the title picture."""
@@ -299,6 +351,16 @@ def key_up(key):
     return run
 
 
+def hold_key(key, seconds):
+    """Holds a key for `seconds` as the X server counts them: the press, the wait and the
+    release run in one xdotool call, so a slow start of the tool on a loaded machine does not
+    lengthen the hold."""
+    @step(f"hold {key} for {seconds:g} s")
+    def run(game):
+        game.at_neutral_spot("keydown", key, "sleep", f"{seconds:g}", "keyup", key)
+    return run
+
+
 def tap_keys(*keys):
     @step(f"tap {' '.join(keys)}")
     def run(game):
@@ -311,6 +373,15 @@ def wm_close():
     @step("ask the window manager to close the window")
     def run(game):
         run_tool([game.wm_close_tool, "--id", str(game.window_or_fail())])
+    return run
+
+
+def snapshot(name):
+    """Takes a screenshot and keeps it under `name` for a later step to compare."""
+    @step(f"screenshot {name!r}")
+    def run(game):
+        game.ensure_running(f"taking the screenshot {name!r}")
+        game.shots[name] = game.screenshot()
     return run
 
 
@@ -361,6 +432,7 @@ def expect_play():
             game.ensure_running("play should start")
             try:
                 if game.shows_play(game.screenshot()):
+                    game.play_shown = time.monotonic()
                     return
             except WindowVanished:
                 pass  # the title's window, on its way out
@@ -376,33 +448,62 @@ def expect_running(seconds):
     @step(f"game keeps running for {seconds} s")
     def run(game):
         try:
-            seen = game.process.wait(timeout=seconds)
+            game.process.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
             return
-        raise Failure(f"the game exited with status {seen}; stderr: {game.stderr().strip()!r}")
+        game.ensure_running(f"it should have run {seconds} s")
     return run
 
 
-def expect_exit(status):
-    @step(f"game exits with status {status}")
+def expect_exit(status, within=EXIT_TIMEOUT):
+    """The game ends by itself with `status` within `within` seconds of the step's start.
+    A negative status from Python is a signal, which is never the status asked for."""
+    @step(f"game exits with status {status} within {within:g} s")
     def run(game):
+        began = time.monotonic()
         try:
-            seen = game.process.wait(timeout=EXIT_TIMEOUT)
+            seen = game.process.wait(timeout=within)
         except subprocess.TimeoutExpired as error:
-            raise Failure(f"the game still runs {EXIT_TIMEOUT:.0f} s later") from error
+            # Late, or not at all: worth telling apart when it fails.
+            try:
+                game.process.wait(timeout=EXIT_TIMEOUT)
+                late = f"; it ended {time.monotonic() - began:.1f} s after the step began"
+            except subprocess.TimeoutExpired:
+                late = f"; it still ran {EXIT_TIMEOUT + within:g} s later"
+            raise Failure(f"the game still runs {within:g} s later{late}") from error
+        if game.play_shown is not None:
+            game.notes.append(f"the game ended {time.monotonic() - game.play_shown:.1f} s after "
+                              f"play showed")
         if seen != status:
-            raise Failure(f"the game exited with status {seen}; "
+            how = f"was killed by signal {-seen}" if seen < 0 else f"exited with status {seen}"
+            raise Failure(f"the game {how}; stdout: {game.stdout().strip()!r}; "
                           f"stderr: {game.stderr().strip()!r}")
     return run
 
 
-def expect_stderr_line(prefix):
-    """Some line of standard error starts with `prefix` and says more after it."""
-    @step(f"stderr says {prefix!r}...")
+def expect_output_line(stream, prefix):
+    """Some line of the game's `stream` ("stdout" or "stderr") starts with `prefix` and says
+    more after it."""
+    @step(f"{stream} says {prefix!r}...")
     def run(game):
-        lines = game.stderr().splitlines()
-        if not any(line.startswith(prefix) and line[len(prefix):].strip() for line in lines):
-            raise Failure(f"stderr is {game.stderr()!r}")
+        text = getattr(game, stream)()
+        if not any(line.startswith(prefix) and line[len(prefix):].strip()
+                   for line in text.splitlines()):
+            raise Failure(f"{stream} is {text!r}")
+    return run
+
+
+def expect_stderr_line(prefix):
+    return expect_output_line("stderr", prefix)
+
+
+def expect_no_files_written():
+    """The working directory holds only what the game was given: no core dump, no other file."""
+    @step("no file written in the working directory")
+    def run(game):
+        written = sorted(set(os.listdir(game.workdir)) - set(game.files_given))
+        if written:
+            raise Failure(f"the game left {', '.join(written)} in its working directory")
     return run
 
 
@@ -417,22 +518,41 @@ def expect_quiet():
 
 class Scenario:
     """Steps run in order on one run of the game. With the picture in its working directory,
-    the game is first given time to show it, unless `wait_for_title` is false."""
+    the game is first given time to show it, unless `wait_for_title` is false. With `display`
+    false the game runs without DISPLAY and SDL_VIDEODRIVER, and so does the scenario. `env`
+    sets further variables for the game alone (None unsets one). With `retry_if_ended_by_itself`
+    a scenario in which the game ends by itself before the scenario is done runs once more."""
 
-    def __init__(self, name, steps, with_picture=True, wait_for_title=True):
+    def __init__(self, name, steps, with_picture=True, wait_for_title=True, display=True,
+                 env=None, retry_if_ended_by_itself=False):
         self.name = name
+        self.retry_if_ended_by_itself = retry_if_ended_by_itself
         self.steps = steps
         self.with_picture = with_picture
-        self.wait_for_title = with_picture and wait_for_title
+        self.display = display
+        self.env = env or {}
+        self.wait_for_title = with_picture and wait_for_title and display
 
 
 def run_scenario(scenario, args):
+    """Runs a scenario, a second time when the game ended by itself in the first and the
+    scenario allows it; returns whether it passed."""
+    outcome = run_attempt(scenario, args, last=not scenario.retry_if_ended_by_itself)
+    if outcome is None:
+        outcome = run_attempt(scenario, args, last=True)
+    return outcome
+
+
+def run_attempt(scenario, args, last):
+    """One run of a scenario: True when it passed, False when it failed, None when the game
+    ended by itself and this is not the `last` attempt."""
     started = time.monotonic()
     workdir = tempfile.mkdtemp(prefix=f"cirkulon-e2e-{scenario.name}-")
     game = None
     current = "start the game"
     try:
-        game = Game(args.game, args.picture, args.wm_close, workdir, scenario.with_picture)
+        game = Game(args.game, args.picture, args.wm_close, workdir, scenario.with_picture,
+                    scenario.display, scenario.env)
         if scenario.wait_for_title:
             current = "wait for the title screen"
             game.wait_for_title()
@@ -440,14 +560,26 @@ def run_scenario(scenario, args):
             current = action.description
             action(game)
         print(f"PASS {scenario.name} ({time.monotonic() - started:.1f} s)", flush=True)
+        for note in game.notes:
+            print(f"     {note}", flush=True)
         return True
     except Failure as failure:
+        if isinstance(failure, EndedByItself) and not last:
+            print(f"AGAIN {scenario.name}, which failed at step '{current}': {failure}",
+                  flush=True)
+            return None
         print(f"FAIL {scenario.name} at step '{current}': {failure}", flush=True)
+        for note in game.notes if game is not None else []:
+            print(f"     {note}", flush=True)
         if game is not None and args.artifacts:
             os.makedirs(args.artifacts, exist_ok=True)
             shot_path = os.path.join(args.artifacts, f"{scenario.name}.png")
             if game.save_last_shot(shot_path):
                 print(f"     last screenshot: {shot_path}", flush=True)
+            for name, shot in game.shots.items():
+                shot_path = os.path.join(args.artifacts, f"{scenario.name}-{name}.png")
+                game.save_shot(shot, shot_path)
+                print(f"     screenshot {name!r}: {shot_path}", flush=True)
         return False
     finally:
         if game is not None:
@@ -468,6 +600,8 @@ def main(scenarios):
     signal.signal(signal.SIGTERM, stop_on_terminate)
     parser = argparse.ArgumentParser(description="Runs scenarios of the real game.")
     parser.add_argument("--list", action="store_true", help="print the scenario names")
+    parser.add_argument("--list-without-display", action="store_true",
+                        help="print the names of the scenarios that run with no display")
     parser.add_argument("--game", help="the game binary")
     parser.add_argument("--picture", help="the title picture to put in the working directory")
     parser.add_argument("--wm-close", help="the wm_close tool")
@@ -478,18 +612,18 @@ def main(scenarios):
     by_name = {scenario.name: scenario for scenario in scenarios}
     if len(by_name) != len(scenarios):
         parser.error("two scenarios share a name")
-    if args.list:
-        print(";".join(by_name))
+    if args.list or args.list_without_display:
+        print(";".join(scenario.name for scenario in scenarios
+                       if args.list or not scenario.display))
         return 0
     if not (args.game and args.picture and args.wm_close):
         parser.error("--game, --picture and --wm-close are needed to run scenarios")
     unknown = [name for name in args.names if name not in by_name]
     if unknown:
         parser.error(f"no scenario named {', '.join(unknown)}")
-    if "DISPLAY" not in os.environ:
-        parser.error("no DISPLAY: run under tests/e2e/with-xvfb")
-
     chosen = [by_name[name] for name in args.names] if args.names else scenarios
+    if "DISPLAY" not in os.environ and any(scenario.display for scenario in chosen):
+        parser.error("no DISPLAY: run under tests/e2e/with-xvfb")
     passed = sum(run_scenario(scenario, args) for scenario in chosen)
     failed = len(chosen) - passed
     print(f"{passed} passed, {failed} failed")

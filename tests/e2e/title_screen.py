@@ -14,7 +14,7 @@ Run: with-xvfb title_screen.py --game build/cirkulon --picture data/menu.bmp
 
 import sys
 
-from harness import (CAPTION, Scenario, click, expect_exit, expect_play, expect_quiet,
+from harness import (CAPTION, QUIT_TIMEOUT, Scenario, click, expect_exit, expect_play, expect_quiet,
                      expect_running, expect_stderr_line, expect_title, expect_window, key_down,
                      key_up, main, press, tap_keys, wm_close)
 
@@ -56,8 +56,9 @@ SCENARIOS = [
     Scenario("escape-on-title", [key_down("Escape"), expect_exit(0)]),
     Scenario("close-on-title", [wm_close(), expect_exit(0)]),
     Scenario("escape-in-play", [press(1, *START), expect_play(), key_down("Escape"),
-                                expect_exit(0)]),
-    Scenario("close-in-play", [press(1, *START), expect_play(), wm_close(), expect_exit(0)]),
+                                expect_exit(0, within=QUIT_TIMEOUT)]),
+    Scenario("close-in-play", [press(1, *START), expect_play(), wm_close(),
+                               expect_exit(0, within=QUIT_TIMEOUT)]),
     Scenario("quit-area-ignored-in-play",
              [press(1, *START), expect_play(), *(click(button, *QUIT) for button in BUTTONS),
               expect_running(1.0), key_down("Escape"), expect_exit(0)]),
