@@ -3,6 +3,7 @@
 
 #include "game_fixture.hpp"
 #include "input.hpp"
+#include "physics.hpp"
 #include "player.hpp"
 #include "roller.hpp"
 
@@ -287,6 +288,95 @@ TEST_F(BonusTest, SplitStopsAtTheBallLimit) {
     EXPECT_EQ(after, full);
     EXPECT_TRUE(same_float(-sources[kRoom - 1].theta, full[0]->theta));
     expect_same(sources[0], *full[static_cast<std::size_t>(kRoom)]);
+}
+
+// ---- the clock's wrap -------------------------------------------------------------------------
+
+// After 2^32 ms the clock wraps to 0. A bonus taken before the wrap counts its time on across it,
+// as a step's elapsed time does; without a wrap every result is the plain double difference.
+TEST_F(BonusTest, TimersCountOnAcrossTheClocksWrap) {
+    struct row {
+        std::uint32_t taken; // the clock when the bonus was taken
+        std::uint32_t clock; // the reading that tests it
+        double limit;
+        bool expired;
+    };
+    const row rows[] = {
+        // In the last 128 ms before the wrap the timer holds 2^32, which the wrapped clock
+        // reaches at 0: 60 ms after the wrap the bonus has run 60 ms, not minus 2^32.
+        {4294967200u, 60u, 10000.0, false},
+        {4294967200u, 10000u, 10000.0, false},
+        {4294967200u, 10001u, 10000.0, true},
+        {4294967200u, 5001u, 5000.0, true},
+        {4294967200u, 0u, 10000.0, false},
+        // 4294960000 is held as 4294960128 (ties to even): 7168 ms of it are left at the wrap.
+        {4294960000u, 2832u, 10000.0, false},
+        {4294960000u, 2833u, 10000.0, true},
+        // Before the wrap the rounding can put the timer up to 128 ms ahead of the clock: that
+        // is no wrap, the bonus has only just started.
+        {4294967200u, 4294967295u, 10000.0, false},
+        {4294967168u, 4294967168u, 10000.0, false},
+        // A pass-through left untouched for 38 days, across the wrap, is long over.
+        {2000000000u, 1000000000u, 5000.0, true},
+    };
+    for (const row &r : rows) {
+        const float timer = static_cast<float>(r.taken);
+        EXPECT_EQ(r.expired, bonus_expired(timer, r.clock, r.limit))
+            << "taken at " << r.taken << ", tested at " << r.clock << ", limit " << r.limit;
+    }
+
+    // Where the clock has not wrapped since the bonus was taken, the result is the plain
+    // difference's, to the bit, wherever the moment of expiry falls.
+    const std::uint32_t takes[] = {0u,          1000u,       16777217u,   16777219u,
+                                   2147483647u, 2147483648u, 4294957296u, 4294967040u,
+                                   4294967167u, 4294967168u, 4294967295u};
+    const std::uint32_t waits[] = {0u,     1u,     127u,   128u,       129u,   4999u,
+                                   5000u,  5001u,  5128u,  9999u,      10000u, 10001u,
+                                   10127u, 10128u, 10129u, 2147483648u};
+    for (const std::uint32_t taken : takes) {
+        for (const std::uint32_t wait : waits) {
+            if (wait > 4294967295u - taken) {
+                continue; // that reading would come after the wrap
+            }
+            const std::uint32_t clock = taken + wait;
+            const float timer = static_cast<float>(taken);
+            for (const double limit : {kTransverserLimitMs, kSpeedLimitMs}) {
+                EXPECT_EQ(static_cast<double>(clock) - static_cast<double>(timer) > limit,
+                          bonus_expired(timer, clock, limit))
+                    << "taken at " << taken << ", tested at " << clock << ", limit " << limit;
+            }
+        }
+    }
+}
+
+// Every timed bonus taken just before the wrap ends where its test finds it over after it.
+TEST_F(BonusTest, BonusesTakenJustBeforeTheWrapEndAfterIt) {
+    add_brick(20.0f, 0.0f);
+    add_ball({20.0f, 0.4f, 0.0f}, {0.0f, 0.0f, 1.0f}); // on the brick: a touch every pass
+    g_clock.now = 4294967200u;
+    bonus_transverser();
+    bonus_speed();
+    bonus_inverser();
+    bonus_bigger();
+    ASSERT_TRUE(same_float(4294967296.0f, paddle().inverser_tick));
+
+    // 10000 ms after the timers' 2^32: the three 10 s bonuses still run, the pass-through's
+    // touch found its 5 s over.
+    g_game->last_tick = 9990u;
+    g_clock.now = 10000u;
+    physics_update();
+    EXPECT_TRUE(same_float(-1.0f, paddle().transverser_tick));
+    EXPECT_TRUE(same_float(4294967296.0f, paddle().speed_tick));
+    EXPECT_TRUE(same_float(4294967296.0f, paddle().inverser_tick));
+    EXPECT_TRUE(same_float(4294967296.0f, paddle().size_tick));
+    EXPECT_TRUE(same_float(8.0f, paddle().width));
+
+    g_clock.now = 10001u;
+    physics_update();
+    EXPECT_TRUE(same_float(-1.0f, paddle().speed_tick));
+    EXPECT_TRUE(same_float(-1.0f, paddle().inverser_tick));
+    EXPECT_TRUE(same_float(-1.0f, paddle().size_tick));
+    EXPECT_TRUE(same_float(4.0f, paddle().width));
 }
 
 } // namespace
