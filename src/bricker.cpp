@@ -3,16 +3,21 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
+#include "graphic.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller.hpp"
 
-#include <GL/glut.h>
+#include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace cirkulon {
 
@@ -67,24 +72,208 @@ void count_hit(bricker &brick) {
     g_game->score += kHitScore;
 }
 
-void hit_balls(bricker &brick) {
-    player &paddle = *g_game->players[0];
+// The balls as one brick pass sees them, sorted into a grid of square cells over the box that
+// holds them, so that a brick is tested only against the balls of the cells around it.
+// Nothing in the pass moves a ball or changes its radius (a hit turns only its direction), so
+// one grid serves every brick of the pass.
+// Cells of 2.5: an ordinary brick's search spans 2 or 3 of them each way. The field's 100
+// units take 40; a wider box takes wider cells.
+constexpr double kCellWidth = 2.5;
+constexpr int kMostCellsPerSide = 40;
+
+struct ball_entry {
+    float x;
+    float z;
+    float radius;
+    std::int32_t order; // place in the ball list, the head being 0
+};
+
+struct ball_grid {
+    double low_x = 0.0; // the corner of the box that holds every ball
+    double low_z = 0.0;
+    double cells_per_unit = 0.0;
+    int side = 0;                      // cells along each axis
+    std::vector<std::int32_t> bound;   // cell c holds entries bound[c] ... bound[c + 1] - 1
+    std::vector<ball_entry> entries;   // cell by cell, in list order within a cell
+    std::vector<std::int32_t> cell_of; // each ball's cell in list order, -1 for none
+    std::vector<roller *> in_order;    // every ball, in list order
+    std::vector<std::int32_t> hits;    // list places of the balls touching the brick at hand
+    float max_radius = 0.0f;
+};
+
+// Kept from pass to pass, so that the memory is taken once: a pass only refills it.
+ball_grid pass_balls;
+
+// The cell column (or row) of a coordinate. Whatever lies beyond the grid falls into its edge
+// cells: the mapping only ever grows with the coordinate, which is all the search relies on.
+int cell_along(const ball_grid &grid, double low, double coordinate) {
+    const double at = (coordinate - low) * grid.cells_per_unit;
+    if (!(at >= 0.0)) {
+        return 0;
+    }
+    if (at >= grid.side) {
+        return grid.side - 1;
+    }
+    return static_cast<int>(at);
+}
+
+// A ball whose x or z is not finite touches nothing: its difference from any brick is
+// infinite or not a number, so it is left out of the grid. A radius that is not a number
+// never touches either, and is left out of the largest radius.
+void grid_balls(ball_grid &grid) {
+    if (grid.in_order.capacity() == 0) {
+        grid.bound.reserve(kMostCellsPerSide * kMostCellsPerSide + 1);
+        grid.entries.reserve(kBallLimit);
+        grid.cell_of.reserve(kBallLimit);
+        grid.in_order.reserve(kBallLimit);
+        grid.hits.reserve(kBallLimit);
+    }
+    grid.in_order.clear();
+    grid.max_radius = -std::numeric_limits<float>::infinity();
+    double high_x = 0.0;
+    double high_z = 0.0;
+    std::size_t placed = 0;
     for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
-        const double reach =
-            static_cast<double>(brick.halo_radius) + static_cast<double>(ball->radius);
-        if (!overlaps_on_axis(brick.pos.x, ball->pos.x, reach) ||
-            !overlaps_on_axis(brick.pos.z, ball->pos.z, reach)) {
+        grid.in_order.push_back(ball);
+        if (ball->radius > grid.max_radius) {
+            grid.max_radius = ball->radius;
+        }
+        if (!std::isfinite(ball->pos.x) || !std::isfinite(ball->pos.z)) {
             continue;
         }
-        // A counted brick stays in the test for the rest of the pass: every further ball
-        // that overlaps it counts it again.
-        count_hit(brick);
-        if (paddle.transverser_tick == kBonusOff) {
-            roller_turn_away(*ball, sphere2cart(brick.r, brick.theta, brick.phi));
-        } else if (bonus_expired(paddle.transverser_tick, platform_ticks(), kTransverserLimitMs)) {
-            // Pass-through ends only on a touch, and this touch still passes through.
-            paddle.transverser_tick = kBonusOff;
+        const double x = ball->pos.x;
+        const double z = ball->pos.z;
+        if (placed++ == 0) {
+            grid.low_x = high_x = x;
+            grid.low_z = high_z = z;
         }
+        grid.low_x = x < grid.low_x ? x : grid.low_x;
+        high_x = x > high_x ? x : high_x;
+        grid.low_z = z < grid.low_z ? z : grid.low_z;
+        high_z = z > high_z ? z : high_z;
+    }
+    const double extent = std::fmax(high_x - grid.low_x, high_z - grid.low_z);
+    const double width = std::fmax(kCellWidth, extent / kMostCellsPerSide);
+    grid.cells_per_unit = 1.0 / width;
+    grid.side = std::min(kMostCellsPerSide, static_cast<int>(extent / width) + 1);
+    const auto cells = static_cast<std::size_t>(grid.side * grid.side);
+
+    grid.bound.assign(cells + 1, 0);
+    grid.cell_of.clear();
+    for (const roller *ball : grid.in_order) {
+        std::int32_t cell = -1;
+        if (std::isfinite(ball->pos.x) && std::isfinite(ball->pos.z)) {
+            cell = cell_along(grid, grid.low_x, ball->pos.x) * grid.side +
+                   cell_along(grid, grid.low_z, ball->pos.z);
+            ++grid.bound[static_cast<std::size_t>(cell)];
+        }
+        grid.cell_of.push_back(cell);
+    }
+    for (std::size_t c = 1; c < cells; ++c) {
+        grid.bound[c] += grid.bound[c - 1];
+    }
+    grid.bound[cells] = static_cast<std::int32_t>(placed);
+    // Filled from the tail of the list, each cell from its end: the cells keep list order, and
+    // every bound ends on its cell's start.
+    grid.entries.resize(placed);
+    for (std::size_t order = grid.in_order.size(); order-- > 0;) {
+        const std::int32_t cell = grid.cell_of[order];
+        if (cell < 0) {
+            continue;
+        }
+        const roller &ball = *grid.in_order[order];
+        const auto at = static_cast<std::size_t>(--grid.bound[static_cast<std::size_t>(cell)]);
+        grid.entries[at] = {ball.pos.x, ball.pos.z, ball.radius, static_cast<std::int32_t>(order)};
+    }
+}
+
+// The cells along one axis that can hold a ball touching a brick at this coordinate. A touch
+// needs trunc(|brick - ball|) < reach, a whole number below the largest reach, so the
+// difference itself stays below that reach rounded up. Within the field's numbers the
+// rounding of the differences is far below the half unit of margin; for much larger numbers,
+// every cell is searched.
+struct cell_span {
+    int first;
+    int last;
+};
+
+cell_span cells_within(const ball_grid &grid, double low, double brick, double whole_reach) {
+    constexpr double kMargin = 0.5;
+    constexpr double kOrdinary = 1048576.0; // 2^20: differences this size are exact to 2^-32
+    if (whole_reach < kOrdinary && std::fabs(brick) < kOrdinary) {
+        return {cell_along(grid, low, brick - whole_reach - kMargin),
+                cell_along(grid, low, brick + whole_reach + kMargin)};
+    }
+    return {0, grid.side - 1};
+}
+
+// One touch: the brick is counted, and the ball bounces off its centre, or passes through.
+// The centre is worked out at the first bounce and kept for the brick's other touches: a brick
+// never moves in the plane.
+struct brick_centre {
+    bool known = false;
+    vec3 point{};
+};
+
+void touch(bricker &brick, roller &ball, brick_centre &centre) {
+    player &paddle = *g_game->players[0];
+    // A counted brick stays in the test for the rest of the pass: every further ball that
+    // overlaps it counts it again.
+    count_hit(brick);
+    if (paddle.transverser_tick == kBonusOff) {
+        if (!centre.known) {
+            centre = {true, sphere2cart(brick.r, brick.theta, brick.phi)};
+        }
+        roller_turn_away(ball, centre.point);
+    } else if (bonus_expired(paddle.transverser_tick, platform_ticks(), kTransverserLimitMs)) {
+        // Pass-through ends only on a touch, and this touch still passes through.
+        paddle.transverser_tick = kBonusOff;
+    }
+}
+
+bool touches(const bricker &brick, const ball_entry &entry) {
+    const double reach = static_cast<double>(brick.halo_radius) + static_cast<double>(entry.radius);
+    return overlaps_on_axis(brick.pos.x, entry.x, reach) &&
+           overlaps_on_axis(brick.pos.z, entry.z, reach);
+}
+
+// Tests the brick against the balls that can reach it and handles every touch in list order.
+// Within one cell the balls are in list order already; from several cells, the touches are
+// gathered and put in list order first.
+void hit_balls(bricker &brick, ball_grid &grid) {
+    const double farthest_reach =
+        static_cast<double>(brick.halo_radius) + static_cast<double>(grid.max_radius);
+    // No ball, no reach, or a brick off every number line: nothing touches.
+    if (grid.entries.empty() || !(farthest_reach > 0.0) || !std::isfinite(brick.pos.x) ||
+        !std::isfinite(brick.pos.z)) {
+        return;
+    }
+    brick_centre centre;
+    if (grid.side == 1) {
+        for (const ball_entry &entry : grid.entries) {
+            if (touches(brick, entry)) {
+                touch(brick, *grid.in_order[static_cast<std::size_t>(entry.order)], centre);
+            }
+        }
+        return;
+    }
+    const double whole_reach = std::ceil(farthest_reach);
+    const cell_span xs = cells_within(grid, grid.low_x, brick.pos.x, whole_reach);
+    const cell_span zs = cells_within(grid, grid.low_z, brick.pos.z, whole_reach);
+    grid.hits.clear();
+    for (int cx = xs.first; cx <= xs.last; ++cx) {
+        const auto row = static_cast<std::size_t>(cx * grid.side);
+        const auto begin = static_cast<std::size_t>(grid.bound[row + zs.first]);
+        const auto end = static_cast<std::size_t>(grid.bound[row + zs.last + 1]);
+        for (std::size_t e = begin; e < end; ++e) {
+            if (touches(brick, grid.entries[e])) {
+                grid.hits.push_back(grid.entries[e].order);
+            }
+        }
+    }
+    std::sort(grid.hits.begin(), grid.hits.end());
+    for (const std::int32_t order : grid.hits) {
+        touch(brick, *grid.in_order[static_cast<std::size_t>(order)], centre);
     }
 }
 
@@ -137,6 +326,7 @@ void bricker_update() {
     map &field = *g_game->map;
     const double ring = g_game->players[0]->r;
 
+    bool grid_built = false; // at the first standing brick: a pass of sinking ones needs none
     bricker *previous = nullptr;
     bricker *brick = field.brickers;
     while (brick != nullptr) {
@@ -149,7 +339,11 @@ void bricker_update() {
                 static_cast<float>(static_cast<double>(brick->pos.y) -
                                    game_elapsed_ms() * static_cast<double>(brick->fall_speed));
         } else {
-            hit_balls(*brick);
+            if (!grid_built) {
+                grid_balls(pass_balls);
+                grid_built = true;
+            }
+            hit_balls(*brick, pass_balls);
         }
 
         if (static_cast<double>(brick->pos.y) < kRemovalHeight) {
@@ -174,9 +368,9 @@ void bricker_display() {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDisable(GL_DEPTH_TEST);
         glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
-        glutSolidSphere(brick->halo_radius, kSphereSlices, kSphereStacks);
+        graphic_solid_sphere(brick->halo_radius, kSphereSlices, kSphereStacks);
         glColor4f(brick->color.r, brick->color.g, brick->color.b, 0.5f);
-        glutSolidSphere(brick->core_radius, kSphereSlices, kSphereStacks);
+        graphic_solid_sphere(brick->core_radius, kSphereSlices, kSphereStacks);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glPopMatrix();

@@ -11,6 +11,10 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -33,6 +37,59 @@ constexpr GLfloat kLightPosition[] = {0.0f, 10.0f, 0.0f, 1.0f};
 // The counters float above the field centre, the score two units above the bricks left.
 constexpr float kRemainingHeight = 23.0f;
 constexpr float kScoreHeight = 25.0f;
+
+// A sphere recorded once, and the display list that draws it.
+struct sphere_list {
+    std::uint64_t radius_bits; // the radius exactly, so every distinct value has its own list
+    int slices;
+    int stacks;
+    GLuint list;
+};
+
+// The game draws four distinct spheres: the ball, a brick's halo and core, and the mother
+// brick's halo (its core is the size of a brick's halo). Past this many, a sphere is drawn
+// straight from freeglut.
+constexpr std::size_t kSphereListLimit = 16;
+std::array<sphere_list, kSphereListLimit> sphere_lists{};
+std::size_t sphere_list_count = 0;
+
+// A renderer may hold queued drawing until it is flushed: Mesa's software one, left alone, starts
+// filling a frame's pixels at the swap. Handed the spheres a batch at a time, it fills them
+// while the next ones are being prepared. The pixels are the same: a flush only starts the work
+// sooner.
+constexpr int kSpheresPerFlush = 128;
+int spheres_since_flush = 0;
+
+// The lists belong to a context: a new one starts without them.
+void forget_sphere_lists() {
+    for (std::size_t i = 0; i < sphere_list_count; ++i) {
+        glDeleteLists(sphere_lists[i].list, 1);
+    }
+    sphere_list_count = 0;
+}
+
+// The list that draws this sphere, recorded on first sight; 0 when there is none to be had.
+GLuint sphere_list_for(double radius, int slices, int stacks) {
+    const auto radius_bits = std::bit_cast<std::uint64_t>(radius);
+    for (std::size_t i = 0; i < sphere_list_count; ++i) {
+        const sphere_list &known = sphere_lists[i];
+        if (known.radius_bits == radius_bits && known.slices == slices && known.stacks == stacks) {
+            return known.list;
+        }
+    }
+    if (sphere_list_count == kSphereListLimit) {
+        return 0;
+    }
+    const GLuint list = glGenLists(1);
+    if (list == 0) {
+        return 0;
+    }
+    glNewList(list, GL_COMPILE);
+    glutSolidSphere(radius, slices, stacks);
+    glEndList();
+    sphere_lists[sphere_list_count++] = {radius_bits, slices, stacks, list};
+    return list;
+}
 
 // SDL 1.2 needs OpenGL through X11; left to itself with no display it falls back to a text
 // console driver that cannot give an OpenGL window. A driver the user chose is kept.
@@ -97,6 +154,7 @@ void graphic_init() {
 }
 
 void graphic_init_opengl() {
+    forget_sphere_lists();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kFieldOfView, kAspect, kNearPlane, kFarPlane);
@@ -136,6 +194,19 @@ void graphic_display() {
     text_display(0.0f, kScoreHeight, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->score);
     glFlush();
     SDL_GL_SwapBuffers();
+}
+
+void graphic_solid_sphere(double radius, int slices, int stacks) {
+    const GLuint list = sphere_list_for(radius, slices, stacks);
+    if (list == 0) {
+        glutSolidSphere(radius, slices, stacks);
+    } else {
+        glCallList(list);
+    }
+    if (++spheres_since_flush == kSpheresPerFlush) {
+        spheres_since_flush = 0;
+        glFlush();
+    }
 }
 
 void graphic_update() {}

@@ -34,6 +34,13 @@ void graphic_prepare_display();
 // Draws and shows one frame.
 void graphic_display();
 
+// Draws the solid sphere that glutSolidSphere(radius, slices, stacks) draws, with freeglut's own
+// geometry: each distinct sphere is recorded once from glutSolidSphere into a display list of
+// the play window's context and called from there, since freeglut rebuilds its vertices on
+// every call. graphic_init_opengl forgets the lists, as a new context has none. Every 128th
+// sphere is followed by a glFlush, so that the renderer starts on them while the frame goes on.
+void graphic_solid_sphere(double radius, int slices, int stacks);
+
 // Part of every pass of the loop; there is nothing to update.
 void graphic_update();
 

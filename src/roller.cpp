@@ -3,12 +3,13 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
+#include "graphic.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller_internal.hpp"
 
-#include <GL/glut.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <new>
@@ -171,7 +172,7 @@ void roller_display() {
         glPushMatrix();
         glColor3f(1.0f, 1.0f, 1.0f);
         glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
-        glutSolidSphere(ball->radius, kSphereSlices, kSphereStacks);
+        graphic_solid_sphere(ball->radius, kSphereSlices, kSphereStacks);
         glPopMatrix();
     }
 }

@@ -1,0 +1,389 @@
+// frame_bench.cpp: a frame's cost on a display, the game's drawing against the literal one.
+#include "bricker.hpp"
+#include "game.hpp"
+#include "graphic.hpp"
+#include "input.hpp"
+#include "literal_frame.hpp"
+#include "map.hpp"
+#include "physics.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <dlfcn.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+// Every allocation of the process, by malloc, calloc, realloc or operator new, is counted on its
+// way to glibc's allocator, whatever library makes it. While a census runs, the caller's address
+// is noted too, so that each allocation can be put down to the library it came from.
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *block, std::size_t size);
+}
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_census{false};
+constexpr std::size_t kCallerSlots = std::size_t{1} << 14;
+std::atomic<std::uintptr_t> g_callers[kCallerSlots];
+std::atomic<long> g_caller_counts[kCallerSlots];
+
+void note_allocation(void *caller) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!g_census.load(std::memory_order_relaxed)) {
+        return;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(caller);
+    std::size_t slot = (address * 0x9E3779B97F4A7C15u) >> 50; // 14 bits of a Fibonacci hash
+    for (std::size_t probe = 0; probe < kCallerSlots; ++probe) {
+        std::uintptr_t seen = g_callers[slot].load(std::memory_order_relaxed);
+        if (seen == 0 && g_callers[slot].compare_exchange_strong(seen, address)) {
+            seen = address;
+        }
+        if (seen == address) {
+            g_caller_counts[slot].fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        slot = (slot + 1) % kCallerSlots;
+    }
+}
+
+void *new_block(std::size_t size) {
+    void *block = __libc_malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+} // namespace
+
+extern "C" void *malloc(std::size_t size) {
+    note_allocation(__builtin_return_address(0));
+    return __libc_malloc(size);
+}
+extern "C" void *calloc(std::size_t count, std::size_t size) {
+    note_allocation(__builtin_return_address(0));
+    return __libc_calloc(count, size);
+}
+extern "C" void *realloc(void *block, std::size_t size) {
+    note_allocation(__builtin_return_address(0));
+    return __libc_realloc(block, size);
+}
+// The blocks come from glibc's malloc, so the standard delete, which calls free, releases them.
+void *operator new(std::size_t size) {
+    note_allocation(__builtin_return_address(0));
+    return new_block(size);
+}
+void *operator new[](std::size_t size) {
+    note_allocation(__builtin_return_address(0));
+    return new_block(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    note_allocation(__builtin_return_address(0));
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+    note_allocation(__builtin_return_address(0));
+    return __libc_malloc(size == 0 ? 1 : size);
+}
+
+namespace {
+
+using namespace cirkulon;
+using bench_clock = std::chrono::steady_clock;
+
+// The floor: a frame that clears and shows, with nothing drawn.
+void empty_frame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    SDL_GL_SwapBuffers();
+}
+
+// The starting field with every brick standing and, besides its own ball, balls spread
+// uniformly over the disc inside the paddle, resting on the field. The newest balls are at the
+// head of the list, so a smaller scene drops them and is the same as before it grew.
+void set_scene(int ball_count) {
+    map &field = *g_game->map;
+    while (field.ball_count > ball_count) {
+        roller *newest = field.rollers;
+        field.rollers = newest->next;
+        delete newest;
+        --field.ball_count;
+    }
+    while (field.ball_count < ball_count) {
+        static std::mt19937 random(2024);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const double r = 44.0 * std::sqrt(unit(random));
+        roller_create(static_cast<float>(r), static_cast<float>(360.0 * unit(random)), 0.0f, 1.0f,
+                      0.0f, 0.0f);
+        g_game->map->rollers->pos.y = g_game->map->rollers->radius;
+    }
+}
+
+void stand_the_bricks() {
+    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
+        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
+    }
+}
+
+// One frame and the wait for the renderer to finish it, in milliseconds.
+double timed_frame(const std::function<void()> &draw) {
+    const auto start = bench_clock::now();
+    draw();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+struct figures {
+    double median_ms;
+    double mallocs_per_frame;
+};
+
+// The frames of each drawing, taken in turns of a block each, so that a change of load on the
+// machine falls on all of them alike.
+std::vector<figures> compare(const std::vector<std::function<void()>> &draws, int frames) {
+    constexpr int kBlock = 25;
+    for (const auto &draw : draws) {
+        for (int i = 0; i < 10; ++i) {
+            timed_frame(draw); // the driver warms up and the spheres are recorded
+        }
+    }
+    std::vector<std::vector<double>> times(draws.size());
+    std::vector<long> allocations(draws.size(), 0);
+    for (int done = 0; done < frames; done += kBlock) {
+        for (std::size_t d = 0; d < draws.size(); ++d) {
+            const long before = g_allocations.load();
+            for (int i = 0; i < kBlock; ++i) {
+                times[d].push_back(timed_frame(draws[d]));
+            }
+            allocations[d] += g_allocations.load() - before;
+        }
+    }
+    std::vector<figures> result;
+    for (std::size_t d = 0; d < draws.size(); ++d) {
+        result.push_back({median(times[d]), static_cast<double>(allocations[d]) /
+                                                static_cast<double>(times[d].size())});
+    }
+    return result;
+}
+
+// The allocations of a few frames of each drawing, per frame, by the library that made them;
+// the game's own code (and this program's) is linked into the program itself.
+void allocation_census(const std::vector<std::pair<const char *, std::function<void()>>> &draws,
+                       int frames) {
+    Dl_info self{};
+    dladdr(reinterpret_cast<void *>(&allocation_census), &self);
+    std::map<std::string, std::vector<double>> by_library;
+    for (std::size_t d = 0; d < draws.size(); ++d) {
+        for (int i = 0; i < 5; ++i) {
+            timed_frame(draws[d].second);
+        }
+        for (std::size_t slot = 0; slot < kCallerSlots; ++slot) {
+            g_callers[slot].store(0);
+            g_caller_counts[slot].store(0);
+        }
+        g_census.store(true);
+        for (int i = 0; i < frames; ++i) {
+            timed_frame(draws[d].second);
+        }
+        g_census.store(false);
+        for (std::size_t slot = 0; slot < kCallerSlots; ++slot) {
+            const std::uintptr_t caller = g_callers[slot].load();
+            if (caller == 0) {
+                continue;
+            }
+            Dl_info where{};
+            std::string library = "(unknown)";
+            if (dladdr(reinterpret_cast<void *>(caller), &where) != 0 &&
+                where.dli_fname != nullptr) {
+                library = where.dli_fbase == self.dli_fbase ? std::string("the game")
+                                                            : std::string(where.dli_fname);
+                library = library.substr(library.find_last_of('/') + 1);
+            }
+            auto &counts = by_library[library];
+            counts.resize(draws.size(), 0.0);
+            counts[d] += static_cast<double>(g_caller_counts[slot].load()) / frames;
+        }
+    }
+    std::printf("\n%-24s", "allocations per frame");
+    for (const auto &draw : draws) {
+        std::printf(" %14s", draw.first);
+    }
+    std::printf("\n");
+    for (const auto &[library, counts] : by_library) {
+        std::printf("%-24s", library.c_str());
+        for (std::size_t d = 0; d < draws.size(); ++d) {
+            std::printf(" %14.1f", d < counts.size() ? counts[d] : 0.0);
+        }
+        std::printf("\n");
+    }
+}
+
+// Resident set size in kB, from the kernel's page count.
+long resident_kb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (static_cast<long>(sysconf(_SC_PAGESIZE)) / 1024);
+}
+
+// The game's frame drawn again and again, the memory read after the first 1, 10, 100 and 1000
+// frames (the driver settles in) and then every tenth of the way.
+void soak(int frames) {
+    std::printf("resident memory over %d frames of the game's drawing, %d ball(s), 151 bricks\n",
+                frames, g_game->map->ball_count);
+    std::printf("%10s %12s %14s %10s\n", "frame", "rss_kB", "heap_in_use_B", "ms/frame");
+    const int tenth = std::max(1, frames / 10);
+    auto since = bench_clock::now();
+    int last = 0;
+    for (int frame = 0; frame <= frames; ++frame) {
+        if (frame == 0 || frame == 1 || frame == 10 || frame == 100 || frame == 1000 ||
+            frame % tenth == 0) {
+            const double ms =
+                frame == 0 ? 0.0
+                           : std::chrono::duration<double, std::milli>(bench_clock::now() - since)
+                                     .count() /
+                                 (frame - last);
+            std::printf("%10d %12ld %14zu %10.3f\n", frame, resident_kb(), mallinfo2().uordblks,
+                        ms);
+            std::fflush(stdout);
+            since = bench_clock::now();
+            last = frame;
+        }
+        if (frame < frames) {
+            graphic_display();
+        }
+    }
+}
+
+int parse_count(const char *text, const char *what) {
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value <= 0 || value > 100000000) {
+        std::fprintf(stderr, "frame bench: %s must be a positive count, not \"%s\"\n", what, text);
+        std::exit(2);
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int frames = 300;
+    int soak_frames = 0;
+    int soak_balls = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) {
+            frames = parse_count(argv[++i], "--frames");
+        } else if (arg == "--soak" && i + 1 < argc) {
+            soak_frames = parse_count(argv[++i], "--soak");
+        } else if (arg == "--balls" && i + 1 < argc) {
+            soak_balls = std::min(parse_count(argv[++i], "--balls"), kBallLimit);
+        } else {
+            std::fprintf(stderr, "usage: %s [--frames N] | --soak N [--balls N]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    game_init();
+    graphic_create(0);
+    input_create();
+    player_create(0);
+    std::srand(1);
+    map_create();
+    physics_create();
+    stand_the_bricks();
+    std::printf("renderer: %s, %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+
+    if (soak_frames > 0) {
+        set_scene(soak_balls);
+        soak(soak_frames);
+        return 0;
+    }
+
+    std::printf("%d frames of each drawing per scene, in turns; medians\n\n", frames);
+    std::printf("%-11s %8s %8s %8s %7s   %8s %8s %8s\n", "", "ms", "", "", "", "allocs", "", "");
+    std::printf("%-11s %8s %8s %8s %7s   %8s %8s %8s\n", "scene", "empty", "game", "literal",
+                "ratio", "empty", "game", "literal");
+    for (const int balls : {1, 1024, 4096}) {
+        set_scene(balls);
+        const std::vector<figures> f =
+            compare({empty_frame, graphic_display, literal::draw_frame}, frames);
+        const std::string scene = std::to_string(balls) + (balls == 1 ? " ball" : " balls");
+        std::printf("%-11s %8.3f %8.3f %8.3f %7.3f   %8.1f %8.1f %8.1f\n", scene.c_str(),
+                    f[0].median_ms, f[1].median_ms, f[2].median_ms, f[1].median_ms / f[2].median_ms,
+                    f[0].mallocs_per_frame, f[1].mallocs_per_frame, f[2].mallocs_per_frame);
+        std::fflush(stdout);
+    }
+    std::printf("\nevery scene has the 151 starting bricks, standing. empty: clear and swap only.\n"
+                "ratio: game / literal, in the same run. allocs: allocations of the whole process\n"
+                "per frame (malloc, calloc, realloc, new), the driver's included.\n");
+
+    set_scene(1024);
+    std::printf("\n1024 balls, 151 bricks:");
+    allocation_census(
+        {{"empty", empty_frame}, {"game", graphic_display}, {"literal", literal::draw_frame}}, 50);
+
+    // Where the game's frame goes: the same frame with every polygon culled after its vertices
+    // are worked out, so that no triangle is set up or filled; and a frame in which the spheres
+    // are drawn but no pixel is (a scissor box of nothing), which keeps the triangle set-up.
+    const auto culled = [](const std::function<void()> &draw) {
+        return [draw] {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT_AND_BACK);
+            draw();
+            glDisable(GL_CULL_FACE);
+        };
+    };
+    const auto scissored = [](const std::function<void()> &draw) {
+        return [draw] {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 0, 0);
+            draw();
+            glDisable(GL_SCISSOR_TEST);
+        };
+    };
+    const std::vector<figures> parts =
+        compare({graphic_display, scissored(graphic_display), culled(graphic_display),
+                 literal::draw_frame, culled(literal::draw_frame)},
+                frames);
+    std::printf("\nwhere the time of a frame goes, 1024 balls, medians in ms:\n"
+                "%-44s %8.3f\n%-44s %8.3f\n%-44s %8.3f\n%-44s %8.3f\n%-44s %8.3f\n",
+                "game: whole frame", parts[0].median_ms, "game: no pixel written (scissor)",
+                parts[1].median_ms, "game: every polygon culled", parts[2].median_ms,
+                "literal: whole frame", parts[3].median_ms, "literal: every polygon culled",
+                parts[4].median_ms);
+    return 0;
+}

@@ -1,0 +1,163 @@
+// step_bench.cpp: the cost of one simulation step over the standing starting field, by ball count.
+#include "bricker.hpp"
+#include "game.hpp"
+#include "map.hpp"
+#include "physics.hpp"
+#include "platform.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace cirkulon;
+using bench_clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kPassMs = 16; // the fake clock moves on this much a pass
+
+// A clock that stands still within a pass: every reading of one pass gives the same time.
+std::uint32_t g_now = 1000;
+std::uint32_t bench_ticks() {
+    return g_now;
+}
+int bench_poll_event(SDL_Event *) {
+    return 0;
+}
+void bench_exit(int status) {
+    std::fprintf(stderr, "step bench: the game ended with status %d\n", status);
+    std::abort();
+}
+
+// The starting field with every brick standing, its ball and more balls spread uniformly over
+// the disc inside the paddle, each resting at its radius and heading somewhere of its own.
+// Every record is kept as built, so that each pass starts from the same state.
+struct field_copy {
+    std::vector<roller *> balls;
+    std::vector<roller> ball_values;
+    std::vector<bricker *> bricks;
+    std::vector<bricker> brick_values;
+    player paddle;
+    std::int32_t remaining;
+    std::int32_t score;
+
+    void restore() const {
+        for (std::size_t i = 0; i < balls.size(); ++i) {
+            *balls[i] = ball_values[i];
+        }
+        for (std::size_t i = 0; i < bricks.size(); ++i) {
+            *bricks[i] = brick_values[i];
+        }
+        *g_game->players[0] = paddle;
+        g_game->map->remaining = remaining;
+        g_game->score = score;
+        g_game->last_tick = g_now;
+        g_now += kPassMs;
+    }
+};
+
+field_copy build_field(int ball_count) {
+    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit});
+    if (g_game == nullptr) {
+        game_init();
+        player_create(0);
+    }
+    g_game->map = nullptr; // the previous field is left where it is: a bench runs once
+    std::srand(1);
+    map_create();
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 1; i < ball_count; ++i) {
+        const double r = 44.0 * std::sqrt(unit(random));
+        const double theta = 360.0 * unit(random);
+        const double heading = 2.0 * kPi * unit(random);
+        roller_create(static_cast<float>(r), static_cast<float>(theta), 0.0f,
+                      static_cast<float>(std::cos(heading)), 0.0f,
+                      static_cast<float>(std::sin(heading)));
+    }
+
+    field_copy copy{};
+    for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
+        ball->pos.y = ball->radius;
+        copy.balls.push_back(ball);
+        copy.ball_values.push_back(*ball);
+    }
+    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
+        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
+        copy.bricks.push_back(brick);
+        copy.brick_values.push_back(*brick);
+    }
+    copy.paddle = *g_game->players[0];
+    copy.remaining = g_game->map->remaining;
+    copy.score = g_game->score;
+    return copy;
+}
+
+double seconds_since(bench_clock::time_point start) {
+    return std::chrono::duration<double>(bench_clock::now() - start).count();
+}
+
+// physics_update as the loop runs it: the paddle, the balls, the bricks, the clock.
+void BM_Step(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        field.restore();
+        const auto start = bench_clock::now();
+        physics_update();
+        state.SetIterationTime(seconds_since(start));
+    }
+    state.counters["balls"] = static_cast<double>(field.balls.size());
+}
+
+// The same pass timed part by part. A pair is one standing brick and one ball: the pairs that
+// the brick update would test if it tested them all.
+void BM_StepParts(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    double ball_seconds = 0;
+    double brick_seconds = 0;
+    double hits = 0;
+    for (auto _ : state) {
+        field.restore();
+        const auto start = bench_clock::now();
+        player_update(0);
+        const auto balls_start = bench_clock::now();
+        roller_update();
+        const auto bricks_start = bench_clock::now();
+        bricker_update();
+        const auto end = bench_clock::now();
+        g_game->last_tick = bench_ticks();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        ball_seconds += std::chrono::duration<double>(bricks_start - balls_start).count();
+        brick_seconds += std::chrono::duration<double>(end - bricks_start).count();
+        hits += field.remaining - g_game->map->remaining;
+    }
+    const double passes = static_cast<double>(state.iterations());
+    const double pairs = static_cast<double>(field.bricks.size() * field.balls.size());
+    state.counters["balls"] = static_cast<double>(field.balls.size());
+    state.counters["ball_us"] = 1e6 * ball_seconds / passes;
+    state.counters["brick_us"] = 1e6 * brick_seconds / passes;
+    state.counters["pair_ns"] = 1e9 * brick_seconds / passes / pairs;
+    state.counters["hits"] = hits / passes;
+}
+
+BENCHMARK(BM_Step)->Arg(1)->Arg(64)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(BM_StepParts)
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
