@@ -3,6 +3,7 @@
 
 #include "bonus.hpp"
 
+#include "failing_allocation.hpp"
 #include "float_match.hpp"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-namespace {
-// 0: every allocation succeeds; n > 0: the n-th nothrow allocation from now on fails.
-int g_failing_allocation = 0;
-} // namespace
-
-// The game allocates its records with nothrow new; this lets a test make one of them fail.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    if (g_failing_allocation > 0 && --g_failing_allocation == 0) {
-        return nullptr;
-    }
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace cirkulon::testing {
 namespace {
@@ -139,13 +123,13 @@ TEST_F(Bricks, ABrickThatCannotBeAllocatedIsLeftOutAfterItsColourDraws) {
 
     bricker &kept = add_brick(10.0f, 0.0f);
     std::srand(7);
-    g_failing_allocation = 1;
+    fail_nth_allocation(1);
     bricker_create(12.0f, 30.0f, 0.0f, 0.5f, 1.0f);
     EXPECT_EQ(std::rand(), draws[3]);
     EXPECT_EQ(bricks(), std::vector<bricker *>{&kept});
 
     std::srand(7);
-    g_failing_allocation = 1;
+    fail_nth_allocation(1);
     bricker_mother_create(0.0f, 0.0f, 0.0f);
     EXPECT_EQ(std::rand(), draws[0]);
     EXPECT_EQ(bricks(), std::vector<bricker *>{&kept});

@@ -132,22 +132,7 @@ class Spheres : public ::testing::Test {
         graphic_init_opengl(); // no sphere recorded yet, whatever test ran before
     }
 
-    void TearDown() override {
-        for (roller *ball = g_game->map->rollers; ball != nullptr;) {
-            roller *next = ball->next;
-            delete ball;
-            ball = next;
-        }
-        for (bricker *brick = g_game->map->brickers; brick != nullptr;) {
-            bricker *next = brick->next;
-            delete brick;
-            brick = next;
-        }
-        delete g_game->map;
-        g_game->map = nullptr;
-        delete g_game->players[0];
-        g_game->players[0] = nullptr;
-    }
+    void TearDown() override { release_field(); }
 
     // A literal frame first, so that both frames place the light by the same view; then the
     // game's frame and the literal one, compared. Returns the game's frame.

@@ -1,6 +1,7 @@
 // map_test.cpp: the starting field: its lists, the ball, and the bricks drawn from rand().
 #include "game_fixture.hpp"
 
+#include "failing_allocation.hpp"
 #include "float_match.hpp"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-namespace {
-// 0: every allocation succeeds; n > 0: the n-th nothrow allocation from now on fails.
-int g_failing_allocation = 0;
-} // namespace
-
-// The game allocates its records with nothrow new; this lets a test make one of them fail.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
-    if (g_failing_allocation > 0 && --g_failing_allocation == 0) {
-        return nullptr;
-    }
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 namespace cirkulon::testing {
 namespace {
@@ -215,7 +199,7 @@ TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
         draw = std::rand();
     }
 
-    g_failing_allocation = 2;
+    fail_nth_allocation(2);
     build_starting_field();
     EXPECT_EQ(std::rand(), draws.back()); // 899 draws so far
 
@@ -240,7 +224,7 @@ TEST_F(FieldSetUp, WithoutAFieldRecordTheGameStopsWithStatus1) {
     std::srand(1);
     const int first_draw = std::rand();
 
-    g_failing_allocation = 1;
+    fail_nth_allocation(1);
     try {
         build_starting_field();
         ADD_FAILURE() << "set-up went on without a field";
