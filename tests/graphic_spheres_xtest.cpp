@@ -140,7 +140,7 @@ class Spheres : public ::testing::Test {
         literal::draw_frame();
         g_sphere_calls = 0;
         graphic_display();
-        const frame game = g_swapped;
+        frame game = g_swapped;
         EXPECT_EQ(g_sphere_calls, expected_recordings) << "spheres built by freeglut";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
