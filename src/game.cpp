@@ -16,6 +16,13 @@ namespace cirkulon {
 
 game *g_game = nullptr;
 
+namespace {
+
+constexpr std::uint32_t kMsPerSecond = 1000;
+constexpr std::uint32_t kSecondsPerMinute = 60;
+
+} // namespace
+
 double game_elapsed_ms() {
     const std::uint32_t dt = platform_ticks() - g_game->last_tick;
     return static_cast<double>(dt);
@@ -30,11 +37,18 @@ void game_init() {
     }
 }
 
-void game_create() {
+void game_create(int fullscreen, void (*before_play)()) {
     game_init();
-    menu_create(0);
+    menu_create(fullscreen);
     menu_display();
-    graphic_create(0);
+    graphic_create(fullscreen);
+    if (before_play != nullptr) {
+        before_play();
+    }
+    game_start();
+}
+
+void game_start() {
     input_create();
     player_create(0);
     map_create();
@@ -44,8 +58,23 @@ void game_create() {
 
 void game_update() {
     input_update();
-    physics_update();
+    // Paused, the game's time stands still: the step would measure the pause.
+    if (g_game->paused == 0) {
+        physics_update();
+    }
     graphic_update();
+}
+
+std::string game_summary() {
+    const game &record = *g_game;
+    const std::uint32_t played_s = (record.last_tick - record.start_tick) / kMsPerSecond;
+    const std::int32_t left = record.map->remaining;
+    std::string line = "Score " + std::to_string(record.score) + ", " + std::to_string(left) +
+                       (left == 1 ? " brick" : " bricks") + " left, ";
+    if (played_s >= kSecondsPerMinute) {
+        line += std::to_string(played_s / kSecondsPerMinute) + " min ";
+    }
+    return line + std::to_string(played_s % kSecondsPerMinute) + " s";
 }
 
 } // namespace cirkulon

@@ -4,6 +4,7 @@
 #include "camera.hpp"
 #include "game.hpp"
 #include "map.hpp"
+#include "pause.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "text.hpp"
@@ -192,6 +193,9 @@ void graphic_display() {
     player_display(0);
     text_display(0.0f, kRemainingHeight, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->map->remaining);
     text_display(0.0f, kScoreHeight, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->score);
+    if (g_game->paused != 0) {
+        pause_display();
+    }
     glFlush();
     SDL_GL_SwapBuffers();
 }

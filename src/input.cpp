@@ -3,6 +3,7 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
+#include "pause.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 
@@ -26,6 +27,17 @@ std::int32_t *turn_flag(SDLKey key) {
 }
 
 void handle_key_down(SDLKey key) {
+    if (pause_is_key(key)) {
+        pause_key_down();
+        return;
+    }
+    // Paused, only Escape still acts: a bonus or a turn would start with time standing still.
+    if (g_game->paused != 0) {
+        if (key == SDLK_ESCAPE) {
+            platform_exit(0);
+        }
+        return;
+    }
     switch (key) {
     case SDLK_d:
         bonus_split();
@@ -56,8 +68,11 @@ void handle_key_down(SDLKey key) {
     }
 }
 
+// A turn key released during a pause still clears its flag, so no turn outlasts its key.
 void handle_key_up(SDLKey key) {
-    if (key == SDLK_RIGHT || key == SDLK_LEFT) {
+    if (pause_is_key(key)) {
+        pause_key_up();
+    } else if (key == SDLK_RIGHT || key == SDLK_LEFT) {
         *turn_flag(key) = 0;
     }
 }

@@ -12,6 +12,8 @@ namespace cirkulon {
 
 void physics_create() {
     g_game->last_tick = platform_ticks();
+    // The same reading: play's time counts from here.
+    g_game->start_tick = g_game->last_tick;
 }
 
 void physics_update() {

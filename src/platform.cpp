@@ -32,6 +32,10 @@ void platform_set_hooks(const platform_hooks &hooks) {
     g_hooks = hooks;
 }
 
+platform_hooks platform_current_hooks() {
+    return g_hooks;
+}
+
 std::uint32_t platform_ticks() {
     return g_hooks.ticks();
 }

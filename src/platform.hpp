@@ -21,6 +21,9 @@ platform_hooks platform_sdl_hooks();
 // Replaces the hooks in force; the game starts with SDL's.
 void platform_set_hooks(const platform_hooks &hooks);
 
+// The hooks in force, for a set of hooks that wraps them (the recorder's).
+platform_hooks platform_current_hooks();
+
 // Every use of the clock reads it anew: nothing caches a reading.
 std::uint32_t platform_ticks();
 int platform_poll_event(SDL_Event *event);

@@ -1,10 +1,10 @@
-// dump.hpp: the whole game state as one line of JSON, for the replay's output.
+// dump.hpp: the whole game state as one line of JSON, for replays and recordings.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace cirkulon::replay {
+namespace cirkulon {
 
 // The state after start: clock (the value the next reading returns), the game record's numbers,
 // paddle 0, every brick and every ball in list order. Reads no clock.
@@ -12,6 +12,6 @@ std::string dump_state(std::uint32_t clock);
 
 // A 32-bit float as JSON that reads back as the same float: %.9g, "-0" for negative zero, and
 // the strings "nan", "inf" and "-inf" for what is not a finite number.
-std::string json_float(float value);
+std::string dump_float(float value);
 
-} // namespace cirkulon::replay
+} // namespace cirkulon

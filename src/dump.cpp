@@ -1,0 +1,145 @@
+// dump.cpp: writing the game state as JSON, every float to the bit.
+#include "dump.hpp"
+
+#include "bricker.hpp"
+#include "game.hpp"
+#include "map.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+namespace cirkulon {
+
+namespace {
+
+// Nine significant digits are enough for any 32-bit float to read back unchanged.
+constexpr const char *kFloatFormat = "%.9g";
+
+// An object's members, each followed by a comma; close() turns the last comma into the bracket.
+void put(std::string &out, const char *key, const std::string &value) {
+    out += '"';
+    out += key;
+    out += "\":";
+    out += value;
+    out += ',';
+}
+
+void put(std::string &out, const char *key, float value) {
+    put(out, key, dump_float(value));
+}
+
+void put(std::string &out, const char *key, long long value) {
+    put(out, key, std::to_string(value));
+}
+
+void put(std::string &out, const char *key, std::initializer_list<float> values) {
+    std::string list = "[";
+    for (const float value : values) {
+        list += dump_float(value);
+        list += ',';
+    }
+    list.back() = ']';
+    put(out, key, list);
+}
+
+void close(std::string &out, char bracket) {
+    if (!out.empty() && out.back() == ',') {
+        out.back() = bracket;
+    } else {
+        out += bracket;
+    }
+}
+
+std::string player_object(const player &paddle) {
+    std::string out = "{";
+    put(out, "pos", {paddle.pos.x, paddle.pos.y, paddle.pos.z});
+    put(out, "r", paddle.r);
+    put(out, "theta", paddle.theta);
+    put(out, "phi", paddle.phi);
+    put(out, "speed", paddle.speed);
+    put(out, "width", paddle.width);
+    put(out, "base_width", paddle.base_width);
+    put(out, "transverser_tick", paddle.transverser_tick);
+    put(out, "speed_tick", paddle.speed_tick);
+    put(out, "spare_tick", paddle.spare_tick);
+    put(out, "inverser_tick", paddle.inverser_tick);
+    put(out, "size_tick", paddle.size_tick);
+    close(out, '}');
+    return out;
+}
+
+void put_brick(std::string &out, const bricker &brick) {
+    out += '{';
+    put(out, "pos", {brick.pos.x, brick.pos.y, brick.pos.z});
+    put(out, "r", brick.r);
+    put(out, "theta", brick.theta);
+    put(out, "phi", brick.phi);
+    put(out, "color", {brick.color.r, brick.color.g, brick.color.b});
+    put(out, "core_radius", brick.core_radius);
+    put(out, "halo_radius", brick.halo_radius);
+    put(out, "fall_speed", brick.fall_speed);
+    put(out, "is_mother", static_cast<long long>(brick.is_mother));
+    put(out, "is_hit", static_cast<long long>(brick.is_hit));
+    close(out, '}');
+    out += ',';
+}
+
+void put_ball(std::string &out, const roller &ball) {
+    out += '{';
+    put(out, "pos", {ball.pos.x, ball.pos.y, ball.pos.z});
+    put(out, "r", ball.r);
+    put(out, "theta", ball.theta);
+    put(out, "phi", ball.phi);
+    put(out, "dir", {ball.dir.x, ball.dir.y, ball.dir.z});
+    put(out, "speed", ball.speed);
+    put(out, "radius", ball.radius);
+    close(out, '}');
+    out += ',';
+}
+
+} // namespace
+
+std::string dump_float(float value) {
+    if (std::isnan(value)) {
+        return "\"nan\"";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "\"inf\"" : "\"-inf\"";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, kFloatFormat, static_cast<double>(value));
+    return text;
+}
+
+std::string dump_state(std::uint32_t clock) {
+    const game &record = *g_game;
+    const map &field = *record.map;
+    std::string out = "{";
+    put(out, "clock", static_cast<long long>(clock));
+    put(out, "score", static_cast<long long>(record.score));
+    put(out, "last_tick", static_cast<long long>(record.last_tick));
+    put(out, "turn_inc", static_cast<long long>(record.turn_inc));
+    put(out, "turn_dec", static_cast<long long>(record.turn_dec));
+    put(out, "remaining", static_cast<long long>(field.remaining));
+    put(out, "player", player_object(*record.players[0]));
+
+    out += "\"bricks\":[";
+    for (const bricker *brick = field.brickers; brick != nullptr; brick = brick->next) {
+        put_brick(out, *brick);
+    }
+    close(out, ']');
+    out += ',';
+
+    out += "\"balls\":[";
+    for (const roller *ball = field.rollers; ball != nullptr; ball = ball->next) {
+        put_ball(out, *ball);
+    }
+    close(out, ']');
+    close(out, '}');
+    return out;
+}
+
+} // namespace cirkulon

@@ -1,0 +1,32 @@
+// options.hpp: the game's command line: a few options, checked before anything opens.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cirkulon {
+
+struct options {
+    bool help = false;       // print the help and stop
+    bool version = false;    // print the version and stop
+    int fullscreen = 0;      // 1: the title screen and play fill the screen
+    std::string record_path; // record the game into this file; empty: no recording
+    bool force = false;      // the recording may overwrite an existing file
+    std::string play_path;   // show this recording instead of playing; empty: play
+};
+
+struct options_result {
+    options chosen;
+    std::optional<std::string> error; // what is wrong, with the usage, as one line
+};
+
+constexpr int kUsageStatus = 2; // a bad command line, or a bad recording: nothing ran
+
+// Reads argv[1..argc-1]. Every argument is an option; there are no operands.
+options_result options_parse(int argc, const char *const argv[]);
+
+// The usage line, and the text of --help with every option and the controls.
+std::string options_usage();
+std::string options_help();
+
+} // namespace cirkulon

@@ -1,0 +1,23 @@
+// recorder.hpp: a play-through written down as it happens, by hooks that wrap the platform's.
+#pragma once
+
+#include <string>
+
+namespace cirkulon {
+
+// Creates the recording's file. An existing file is refused unless overwrite is asked. Returns
+// the open file descriptor, or -1 with what went wrong, for the player, in error.
+int recorder_open(const std::string &path, bool overwrite, std::string &error);
+
+// From now on every clock reading and every event of play passes through the recording, around
+// the hooks in force; the game's own exit writes the recording's end and the state. Call it
+// just before game_start, so that the recording begins with play's start-up. name is the
+// file's name in messages. The file is written as play goes, at least twice a second of play;
+// if writing fails (a full disk), that is said once on standard error and play goes on
+// unrecorded.
+void recorder_begin(int fd, const std::string &name);
+
+// The recorder's hooks, for a test that drives them; recorder_begin installs them.
+bool recorder_active();
+
+} // namespace cirkulon
