@@ -8,6 +8,7 @@
 #include "timeline.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,20 +36,27 @@ std::string from_caller(const std::string &path) {
     return std::string(caller) + "/" + path;
 }
 
-// When play ends the player learns the score; quitting from the title screen says nothing.
+int g_record_fd = -1;
+std::string g_record_path; // as the player gave it, for messages
+bool g_recording_begun = false;
+
+// When play ends the player learns the score; quitting from the title screen says nothing,
+// and leaves no empty recording behind.
 void exit_with_summary(int status) {
-    if (status == 0 && g_game != nullptr && g_game->map != nullptr) {
+    const bool played = g_game != nullptr && g_game->map != nullptr;
+    if (status == 0 && played) {
         std::printf("%s\n", game_summary().c_str());
         std::fflush(stdout);
+    }
+    if (g_record_fd >= 0 && !g_recording_begun) {
+        unlink(from_caller(g_record_path).c_str());
     }
     platform_sdl_hooks().exit(status);
 }
 
-int g_record_fd = -1;
-std::string g_record_name;
-
 void begin_recording() {
-    recorder_begin(g_record_fd, g_record_name);
+    g_recording_begun = true;
+    recorder_begin(g_record_fd, g_record_path);
 }
 
 [[noreturn]] void play(const options &chosen) {
@@ -59,7 +67,7 @@ void begin_recording() {
             std::fprintf(stderr, "cirkulon: %s\n", error.c_str());
             std::exit(1);
         }
-        g_record_name = chosen.record_path;
+        g_record_path = chosen.record_path;
     }
     platform_hooks hooks = platform_sdl_hooks();
     hooks.exit = exit_with_summary;

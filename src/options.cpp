@@ -30,7 +30,8 @@ options_result failure(const std::string &reason) {
     return {options{}, "cirkulon: " + reason + " (" + options_usage() + ")"};
 }
 
-const option_rule *find_option(std::string_view word, std::string_view &attached, bool &has_attached) {
+const option_rule *find_option(std::string_view word, std::string_view &attached,
+                               bool &has_attached) {
     has_attached = false;
     if (word.size() == 2 && word[0] == '-' && word[1] != '-') {
         for (const option_rule &rule : kOptions) {

@@ -58,8 +58,8 @@ struct recorder_state {
     int fd = -1;
     std::string name;
     platform_hooks inner{};
-    bool started = false; // the start line is written: what comes now is play
-    bool drained = false; // this pass's input has been drained: a poll now starts a new pass
+    bool started = false;  // the start line is written: what comes now is play
+    bool drained = false;  // this pass's input has been drained: a poll now starts a new pass
     bool in_input = false; // the last poll gave an event: an exit now comes from that event
     SDL_Event last_event{};
     std::uint32_t last_reading = 0;

@@ -67,10 +67,6 @@ void replay_exit(int status) {
     throw game_ended{status};
 }
 
-bool ending_expects_exit(timeline_ending ending) {
-    return ending != timeline_ending::signal;
-}
-
 bool status_fits(timeline_ending ending, int status) {
     return ending == timeline_ending::failed ? status != 0 : status == 0;
 }
@@ -95,9 +91,9 @@ struct run_state {
     std::optional<std::size_t> end_index; // the recording's end line, if it is a recording
     bool game_exited = false;
     int exit_status = 0;
-    int exit_line = 0;       // the pass line in which the game ended
+    int exit_line = 0;         // the pass line in which the game ended
     bool exit_on_last = false; // ... and in its last pass
-    std::string end_state;   // the state written at the recording's end
+    std::string end_state;     // the state written at the recording's end
 };
 
 // Runs one pass line; false once the game has ended or the driver stopped.
@@ -129,17 +125,9 @@ std::optional<timeline_error> check_end(run_state &run, const timeline_command &
                                         const timeline_command *previous) {
     const auto ending = static_cast<timeline_ending>(command.numbers[0]);
     const std::string word = timeline_ending_word(ending);
-    if (!ending_expects_exit(ending)) {
-        if (run.game_exited) {
-            return at(command, "the replayed game ended at line " + std::to_string(run.exit_line) +
-                                   ", but the recorded one was stopped");
-        }
-        run.end_state = dump_state(replay_next_reading());
-        return std::nullopt;
-    }
     if (!run.game_exited) {
-        return at(command, "the recorded game ended here (" + word +
-                               "), but the replayed game goes on");
+        return at(command,
+                  "the recorded game ended here (" + word + "), but the replayed game goes on");
     }
     if (previous == nullptr || previous->line != run.exit_line || !run.exit_on_last) {
         return at(command, "the replayed game ended at line " + std::to_string(run.exit_line) +
@@ -159,7 +147,9 @@ replay_result run_commands(run_state &run) {
     const replay_driver &driver = run.driver;
     for (std::size_t i = 0; i < script.commands.size(); ++i) {
         const timeline_command &c = script.commands[i];
-        if (run.game_exited && c.kind != timeline_kind::end) {
+        const bool recording_end_line =
+            c.kind == timeline_kind::end || c.kind == timeline_kind::state;
+        if (run.game_exited && !recording_end_line) {
             if (!run.end_index) {
                 // A hand-written timeline: what follows the game's end is not run.
                 if (driver.exited != nullptr) {
@@ -220,7 +210,7 @@ replay_result run_commands(run_state &run) {
             if (driver.dump != nullptr && !run.end_state.empty()) {
                 driver.dump(run.end_state);
             }
-            if (run.game_exited && driver.exited != nullptr) {
+            if (driver.exited != nullptr) {
                 driver.exited(run.exit_status);
             }
             break;
@@ -254,7 +244,7 @@ replay_result replay_run(const timeline &script, const replay_driver &driver) {
     const platform_hooks previous = platform_current_hooks();
     platform_set_hooks({replay_ticks, replay_poll_event, replay_exit});
     run_state run{script, driver, recording_end(script), false, 0, 0, false, {}};
-    const replay_result result = run_commands(run);
+    replay_result result = run_commands(run);
     platform_set_hooks(previous);
     return result;
 }

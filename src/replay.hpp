@@ -11,11 +11,11 @@ namespace cirkulon {
 
 // What the program that runs a timeline does around the game's logic. Every member may be null.
 struct replay_driver {
-    void (*start)();        // the play start-up, at the start line
-    bool (*before_pass)();  // false stops the replay before the pass
-    void (*after_pass)(bool last_of_line); // after each pass that did not end the game
+    void (*start)();                        // the play start-up, at the start line
+    bool (*before_pass)();                  // false stops the replay before the pass
+    void (*after_pass)(bool last_of_line);  // after each pass that did not end the game
     void (*dump)(const std::string &state); // a dump line, and the state at a recording's end
-    void (*exited)(int status); // the game ended the process, outside a recording's end
+    void (*exited)(int status);             // the game ended the process, outside a recording's end
 };
 
 enum class replay_outcome {
@@ -27,7 +27,7 @@ enum class replay_outcome {
 
 struct replay_result {
     replay_outcome outcome;
-    int status;                     // the game's exit status, when it exited
+    int status;                             // the game's exit status, when it exited
     std::optional<timeline_error> mismatch; // where and how the replay and the recording part
 };
 

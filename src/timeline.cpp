@@ -50,7 +50,7 @@ constexpr number_rule kEventType{"TYPE", 0, SDL_NUMEVENTS - 1};
 constexpr number_rule kClockValue{"V", 0, kClockMax};
 constexpr number_rule kReadings{"N", 1, kClockMax};
 
-constexpr std::array<const char *, 5> kEndingWords{"escape", "window", "lost", "failed", "signal"};
+constexpr std::array<const char *, 4> kEndingWords{"escape", "window", "lost", "failed"};
 
 const std::array<command_rule, 13> kRules{{
     {"clock",
@@ -62,7 +62,13 @@ const std::array<command_rule, 13> kRules{{
      "clock T [STEP]",
      false},
     {"start", timeline_kind::start, 0, 0, {{kNone, kNone, kNone}}, {0, 0, 0}, "start", false},
-    {"keydown", timeline_kind::keydown, 1, 0, {{kKeySym, kNone, kNone}}, {0, 0, 0}, "keydown SYM",
+    {"keydown",
+     timeline_kind::keydown,
+     1,
+     0,
+     {{kKeySym, kNone, kNone}},
+     {0, 0, 0},
+     "keydown SYM",
      true},
     {"keyup", timeline_kind::keyup, 1, 0, {{kKeySym, kNone, kNone}}, {0, 0, 0}, "keyup SYM", true},
     {"mousedown",
@@ -89,11 +95,23 @@ const std::array<command_rule, 13> kRules{{
      {0, 0, 0},
      "closewindow",
      true},
-    {"event", timeline_kind::event, 1, 0, {{kEventType, kNone, kNone}}, {0, 0, 0}, "event TYPE",
+    {"event",
+     timeline_kind::event,
+     1,
+     0,
+     {{kEventType, kNone, kNone}},
+     {0, 0, 0},
+     "event TYPE",
      true},
     // Before start too: the start-up itself reads the clock.
-    {"reads", timeline_kind::reads, 1, 1, {{kClockValue, kReadings, kNone}}, {0, 1, 0},
-     "reads V [N]", false},
+    {"reads",
+     timeline_kind::reads,
+     1,
+     1,
+     {{kClockValue, kReadings, kNone}},
+     {0, 1, 0},
+     "reads V [N]",
+     false},
     {"pass",
      timeline_kind::pass,
      0,
@@ -109,7 +127,7 @@ const std::array<command_rule, 13> kRules{{
      0,
      {{kNone, kNone, kNone}},
      {0, 0, 0},
-     "end escape|window|lost|failed|signal",
+     "end escape|window|lost|failed",
      true,
      argument_form::ending},
     {"state",
@@ -196,15 +214,14 @@ std::optional<std::string> read_ending(std::string_view word, std::uint32_t &val
             return std::nullopt;
         }
     }
-    return "end: " + quoted(word) + " is not one of escape, window, lost, failed, signal";
+    return "end: " + quoted(word) + " is not one of escape, window, lost, failed";
 }
 
 // The command of one line, or what is wrong with it. A state line's JSON goes to json.
 std::optional<std::string> read_command(const std::vector<std::string_view> &words, int line,
                                         timeline_command &out, std::string_view &json) {
-    const auto rule = std::find_if(kRules.begin(), kRules.end(), [&words](const command_rule &r) {
-        return words[0] == r.word;
-    });
+    const auto rule = std::find_if(kRules.begin(), kRules.end(),
+                                   [&words](const command_rule &r) { return words[0] == r.word; });
     if (rule == kRules.end()) {
         return "unknown command " + quoted(words[0]);
     }
@@ -215,7 +232,8 @@ std::optional<std::string> read_command(const std::vector<std::string_view> &wor
     if (given > rule->required + rule->optional) {
         return std::string("extra words: ") + rule->usage;
     }
-    out = timeline_command{rule->kind, line, {rule->defaults[0], rule->defaults[1], rule->defaults[2]}};
+    out = timeline_command{
+        rule->kind, line, {rule->defaults[0], rule->defaults[1], rule->defaults[2]}};
     switch (rule->form) {
     case argument_form::ending:
         return read_ending(words[1], out.numbers[0]);
@@ -275,7 +293,7 @@ timeline timeline_parse(std::istream &in) {
     std::string text;
     int line = 0;
     int start_line = 0;
-    int end_line = 0;   // the recording's end line, after which only its state may stand
+    int end_line = 0; // the recording's end line, after which only its state may stand
     bool state_allowed = false;
     const auto fail = [&result](int at, std::string message) {
         result.commands.clear();
@@ -343,7 +361,8 @@ void timeline_write(std::string &out, const timeline_command &command) {
         // Trailing optional numbers that hold their default are left out, as a person would.
         int written = rule.required + rule.optional;
         while (written > rule.required &&
-               command.numbers[written - 1] == rule.defaults[static_cast<std::size_t>(written - 1)]) {
+               command.numbers[written - 1] ==
+                   rule.defaults[static_cast<std::size_t>(written - 1)]) {
             --written;
         }
         for (int i = 0; i < written; ++i) {

@@ -30,10 +30,9 @@ enum class timeline_kind {
 // How a recorded game ended, as the end line names it.
 enum class timeline_ending : std::uint32_t {
     escape, // Escape pressed
-    window, // the window closed
+    window, // the window closed; SDL turns SIGTERM and SIGINT into the same quit event
     lost,   // the last ball lost
     failed, // the game gave up with a status other than 0
-    signal, // SIGTERM or SIGINT: the game did not end by itself
 };
 
 struct timeline_command {

@@ -1,7 +1,7 @@
 // replay.cpp: cirkulon-replay, the game's logic driven by a timeline or a recording, no window.
+#include "replay.hpp"
 #include "game.hpp"
 #include "options.hpp"
-#include "replay.hpp"
 #include "timeline.hpp"
 
 #include <cerrno>
