@@ -440,7 +440,8 @@ timeline_command timeline_command_for(const SDL_Event &event) {
 }
 
 const char *timeline_ending_word(timeline_ending ending) {
-    return kEndingWords[static_cast<std::size_t>(ending)];
+    const std::size_t index = static_cast<std::size_t>(ending);
+    return index < kEndingWords.size() ? kEndingWords.at(index) : "failed";
 }
 
 } // namespace cirkulon
