@@ -18,7 +18,7 @@ struct reading_run {
 };
 
 // Each reading returns now, then moves it on by step, wrapping at 2^32 like the platform's
-// millisecond counter; queued readings come first.
+// millisecond counter; queued readings come first, and leave now alone.
 struct replay_clock {
     std::uint32_t now = 0;
     std::uint32_t step = 0;
@@ -41,8 +41,6 @@ std::uint32_t replay_ticks() {
         if (--run.count == 0) {
             g_clock.queued.pop_front();
         }
-        g_clock.now = reading;
-        g_clock.step = 0;
         return reading;
     }
     const std::uint32_t reading = g_clock.now;
@@ -169,7 +167,10 @@ replay_result run_commands(run_state &run) {
             g_clock.step = c.numbers[1];
             break;
         case timeline_kind::reads:
+            // Once the queue runs dry, the clock stays on the value read last, as after clock V.
             g_clock.queued.push_back({c.numbers[0], c.numbers[1]});
+            g_clock.now = c.numbers[0];
+            g_clock.step = 0;
             break;
         case timeline_kind::start:
             try {

@@ -32,8 +32,9 @@ struct replay_result {
 };
 
 // Installs the replay's clock and event queue in the seam and runs every command. A reading
-// takes the next queued reading (reads lines), and then the clock stays on its value; with none
-// queued, it follows the last clock line. Restores the hooks that were in force.
+// takes the next queued reading (reads lines) if there is one; otherwise it follows the last
+// clock or reads line: a reads line leaves the clock on its value, as clock V would. Restores
+// the hooks that were in force.
 replay_result replay_run(const timeline &script, const replay_driver &driver);
 
 // The value the next clock reading returns: the next queued reading, if there is one.

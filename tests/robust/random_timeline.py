@@ -17,7 +17,7 @@ What a timeline holds, mixed at random in proportions that change from seed to s
 - stretches where every clock reading advances by 1 to 3 ms, as the real clock does;
 - the turn keys held and released, sometimes both at once, with key repeats every 20 ms;
 - every bonus key tapped or held (a held D doubles the balls at every repeat up to the limit);
-- floods of hundreds of random keys (all but Escape), mouse buttons anywhere, and bonus keys
+- floods of hundreds of random keys (all but Escape and the pause keys), mouse buttons anywhere, and bonus keys
   in bursts;
 - dumps after many passes, and split probes: a dump, some presses of D, one pass in which
   no time passes, and a dump, so the checker knows the exact ball count to expect;
@@ -34,6 +34,8 @@ KEY_D, KEY_F, KEY_G, KEY_H = 100, 102, 103, 104
 KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT = 273, 274, 275, 276
 TURN_KEYS = (KEY_RIGHT, KEY_LEFT)
 BONUS_KEYS = (KEY_D, KEY_F, KEY_G, KEY_H, KEY_UP, KEY_DOWN)
+KEY_PAUSE, KEY_P = 19, 112
+PAUSE_KEYS = (KEY_PAUSE, KEY_P)
 KEY_SYM_MAX = 322
 MOUSE_BUTTON_MAX = 255
 MOUSE_XY_MAX = 65535
@@ -230,9 +232,11 @@ class Player:
         for _ in range(rng.between(50, 500)):
             kind = rng.below(20)
             if kind < 8:
-                # Any key but Escape, which would end the game here and there.
+                # Any key but Escape, which would end the game here and there, and the pause
+                # keys, which would stop it: each gives way to the key after it.
                 key = rng.between(0, KEY_SYM_MAX - 1)
-                w.key_down(key + 1 if key >= KEY_ESCAPE else key)
+                key = key + 1 if key >= KEY_ESCAPE else key
+                w.key_down(key + 1 if key in PAUSE_KEYS else key)
             elif kind < 14:
                 w.key_up(rng.between(0, KEY_SYM_MAX))
             elif kind < 16:
