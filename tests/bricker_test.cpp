@@ -49,12 +49,7 @@ class Bricks : public GameTest {
 };
 
 TEST_F(Bricks, AnOrdinaryBrickTakesItsArgumentsAndFourDraws) {
-    std::srand(7);
-    int draws[5];
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
-    std::srand(7);
+    const std::vector<int> draws = draws_after_seed(7, 5);
 
     bricker_create(12.0f, 30.0f, 3.0f, 0.75f, 1.5f);
     EXPECT_EQ(std::rand(), draws[4]); // red, green, blue, height and no more
@@ -99,12 +94,7 @@ TEST_F(Bricks, TheMotherBrickIsRedStandsInThePlaneAndDrawsNothing) {
 
 // A brick that cannot be allocated has made its colour draws but not its height draw.
 TEST_F(Bricks, ABrickThatCannotBeAllocatedIsLeftOutAfterItsColourDraws) {
-    std::srand(7);
-    int draws[4];
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
-    std::srand(7);
+    const std::vector<int> draws = draws_after_seed(7, 4);
 
     bricker &kept = add_brick(10.0f, 0.0f);
     std::srand(7);

@@ -152,11 +152,7 @@ TEST_F(FieldSetUp, TheFirstTwoBricksComeFromGlibcsUnseededDraws) {
 // order the bricks were made (tail first). About a hundred of the colour draws round
 // differently under a double division, so a wrong quotient shows here.
 TEST_F(FieldSetUp, EveryBrickTakesSixConsecutiveDrawsAndNothingElseDraws) {
-    std::srand(1);
-    std::vector<int> draws(kBricks * kDrawsPerBrick + 1);
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
+    const std::vector<int> draws = draws_after_seed(1, kBricks * kDrawsPerBrick + 1);
 
     build_starting_field();
     // The mother brick and the ball draw nothing: the next draw is the 901st.
@@ -194,11 +190,7 @@ TEST_F(FieldSetUp, EveryBrickTakesSixConsecutiveDrawsAndNothingElseDraws) {
 // The field record is allocated first, then each brick after its colour draws. When the first
 // brick is missing, it has taken five draws, and every later brick starts one draw earlier.
 TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
-    std::srand(1);
-    std::vector<int> draws(kBricks * kDrawsPerBrick);
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
+    const std::vector<int> draws = draws_after_seed(1, kBricks * kDrawsPerBrick);
 
     fail_nth_allocation(2);
     build_starting_field();
