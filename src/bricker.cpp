@@ -101,7 +101,11 @@ struct ball_grid {
     float max_radius = 0.0f;
 };
 
-// Kept from pass to pass, so that the memory is taken once: a pass only refills it.
+// Scratch memory of bricker_update, kept from pass to pass only so that it is taken once: a
+// pass refills it from the ball list before it reads it, so nothing in it outlives the pass.
+// It stays here rather than in the field record because it is not the field's state: the
+// record holds what the game is (what a dump shows and a replay reproduces), as a plain record
+// that the game and the tests make with new map{} and drop with delete.
 ball_grid pass_balls;
 
 // The cell column (or row) of a coordinate. Whatever lies beyond the grid falls into its edge

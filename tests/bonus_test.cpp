@@ -33,18 +33,19 @@ ball_state state_of(const roller &ball) {
     return {ball.speed, ball.radius, ball.r, ball.theta, ball.phi, ball.pos, ball.dir};
 }
 
-void expect_same(const ball_state &expected, const roller &actual) {
+// Every value of the ball but its position, to the bit.
+void expect_same_motion(const ball_state &expected, const roller &actual) {
     EXPECT_TRUE(same_float(expected.speed, actual.speed));
     EXPECT_TRUE(same_float(expected.radius, actual.radius));
     EXPECT_TRUE(same_float(expected.r, actual.r));
     EXPECT_TRUE(same_float(expected.theta, actual.theta));
     EXPECT_TRUE(same_float(expected.phi, actual.phi));
-    EXPECT_TRUE(same_float(expected.pos.x, actual.pos.x));
-    EXPECT_TRUE(same_float(expected.pos.y, actual.pos.y));
-    EXPECT_TRUE(same_float(expected.pos.z, actual.pos.z));
-    EXPECT_TRUE(same_float(expected.dir.x, actual.dir.x));
-    EXPECT_TRUE(same_float(expected.dir.y, actual.dir.y));
-    EXPECT_TRUE(same_float(expected.dir.z, actual.dir.z));
+    EXPECT_TRUE(same_vec(expected.dir, actual.dir));
+}
+
+void expect_same(const ball_state &expected, const roller &actual) {
+    expect_same_motion(expected, actual);
+    EXPECT_TRUE(same_vec(expected.pos, actual.pos));
 }
 
 // The fields a copy takes from its source; its position is checked separately, because it goes
@@ -60,15 +61,7 @@ ball_state copy_of(const ball_state &source) {
 }
 
 void expect_copy(const ball_state &source, const roller &copy, float x, float z) {
-    const ball_state expected = copy_of(source);
-    EXPECT_TRUE(same_float(expected.speed, copy.speed));
-    EXPECT_TRUE(same_float(expected.radius, copy.radius));
-    EXPECT_TRUE(same_float(expected.r, copy.r));
-    EXPECT_TRUE(same_float(expected.theta, copy.theta));
-    EXPECT_TRUE(same_float(expected.phi, copy.phi));
-    EXPECT_TRUE(same_float(expected.dir.x, copy.dir.x));
-    EXPECT_TRUE(same_float(expected.dir.y, copy.dir.y));
-    EXPECT_TRUE(same_float(expected.dir.z, copy.dir.z));
+    expect_same_motion(copy_of(source), copy);
     EXPECT_NEAR(x, copy.pos.x, 1e-4);
     EXPECT_TRUE(same_float(1.0f, copy.pos.y)) << "a new ball starts at height 1";
     EXPECT_NEAR(z, copy.pos.z, 1e-4);

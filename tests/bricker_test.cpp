@@ -5,6 +5,7 @@
 
 #include "failing_allocation.hpp"
 #include "float_match.hpp"
+#include "record_match.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,7 @@ class Bricks : public GameTest {
 };
 
 TEST_F(Bricks, AnOrdinaryBrickTakesItsArgumentsAndFourDraws) {
-    std::srand(7);
-    int draws[5];
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
-    std::srand(7);
+    const std::vector<int> draws = draws_after_seed(7, 5);
 
     bricker_create(12.0f, 30.0f, 3.0f, 0.75f, 1.5f);
     EXPECT_EQ(std::rand(), draws[4]); // red, green, blue, height and no more
@@ -62,19 +58,13 @@ TEST_F(Bricks, AnOrdinaryBrickTakesItsArgumentsAndFourDraws) {
     const bricker &brick = *field().brickers;
     EXPECT_EQ(brick.next, nullptr);
     // phi is stored but plays no part in the plane point.
-    EXPECT_TRUE(same_vec({kCentreX, static_cast<float>(draws[3] % 10 + 20), kCentreZ}, brick.pos));
-    EXPECT_TRUE(same_float(12.0f, brick.r));
-    EXPECT_TRUE(same_float(30.0f, brick.theta));
-    EXPECT_TRUE(same_float(3.0f, brick.phi));
-    EXPECT_TRUE(same_float(static_cast<float>(draws[0] % 1000) / 1000.0f + 0.5f, brick.color.r));
-    EXPECT_TRUE(same_float(static_cast<float>(draws[1] % 1000) / 1000.0f + 0.5f, brick.color.g));
-    EXPECT_TRUE(same_float(static_cast<float>(draws[2] % 1000) / 1000.0f + 0.5f, brick.color.b));
-    EXPECT_TRUE(same_float(0.75f, brick.core_radius));
-    EXPECT_TRUE(same_float(1.5f, brick.halo_radius));
-    EXPECT_TRUE(same_float(0.015f, brick.fall_speed));
-    EXPECT_TRUE(same_float(0.01f, brick.spare));
-    EXPECT_EQ(brick.is_mother, 0);
-    EXPECT_EQ(brick.is_hit, 0);
+    EXPECT_TRUE(same_record(new_brick({kCentreX, static_cast<float>(draws[3] % 10 + 20), kCentreZ},
+                                      12.0f, 30.0f, 3.0f,
+                                      {static_cast<float>(draws[0] % 1000) / 1000.0f + 0.5f,
+                                       static_cast<float>(draws[1] % 1000) / 1000.0f + 0.5f,
+                                       static_cast<float>(draws[2] % 1000) / 1000.0f + 0.5f},
+                                      0.75f, 1.5f, false),
+                            brick));
 
     bricker_create(5.0f, 0.0f, 0.0f, 0.5f, 1.0f);
     ASSERT_EQ(bricks().size(), 2u);
@@ -92,20 +82,10 @@ TEST_F(Bricks, TheMotherBrickIsRedStandsInThePlaneAndDrawsNothing) {
 
     const bricker &mother = *field().brickers;
     EXPECT_EQ(mother.next, &other);
-    // sin(-0) * 0 is -0.
-    EXPECT_TRUE(same_vec({0.0f, 0.0f, -0.0f}, mother.pos));
-    EXPECT_TRUE(same_float(0.0f, mother.r));
-    EXPECT_TRUE(same_float(0.0f, mother.theta));
-    EXPECT_TRUE(same_float(0.0f, mother.phi));
-    EXPECT_TRUE(same_float(1.0f, mother.core_radius));
-    EXPECT_TRUE(same_float(4.0f, mother.halo_radius));
-    EXPECT_TRUE(same_float(1.0f, mother.color.r));
-    EXPECT_TRUE(same_float(0.0f, mother.color.g));
-    EXPECT_TRUE(same_float(0.0f, mother.color.b));
-    EXPECT_TRUE(same_float(0.015f, mother.fall_speed));
-    EXPECT_TRUE(same_float(0.01f, mother.spare));
-    EXPECT_EQ(mother.is_mother, 1);
-    EXPECT_EQ(mother.is_hit, 0);
+    // Red, and at the centre: sin(-0) * 0 is -0.
+    EXPECT_TRUE(same_record(
+        new_brick({0.0f, 0.0f, -0.0f}, 0.0f, 0.0f, 0.0f, {1.0f, 0.0f, 0.0f}, 1.0f, 4.0f, true),
+        mother));
 
     // Away from the centre it still sits at height 0 on its plane point.
     bricker_mother_create(3.0f, 90.0f, 0.0f);
@@ -114,12 +94,7 @@ TEST_F(Bricks, TheMotherBrickIsRedStandsInThePlaneAndDrawsNothing) {
 
 // A brick that cannot be allocated has made its colour draws but not its height draw.
 TEST_F(Bricks, ABrickThatCannotBeAllocatedIsLeftOutAfterItsColourDraws) {
-    std::srand(7);
-    int draws[4];
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
-    std::srand(7);
+    const std::vector<int> draws = draws_after_seed(7, 4);
 
     bricker &kept = add_brick(10.0f, 0.0f);
     std::srand(7);
@@ -540,23 +515,28 @@ TEST_F(Bricks, PassThroughCountsWithoutBouncingAndEndsOnlyOnATouchAfter5000ms) {
     step_bricks_at(100000);
     EXPECT_TRUE(same_float(1000.0f, paddle().transverser_tick));
 
-    // 5000 ms after: still on. Counted, no bounce.
-    bricker &first = add_brick(10.0f, 0.0f);
-    ball.pos = {10.5f, 0.4f, 0.0f};
-    step_bricks_at(6000);
-    EXPECT_EQ(first.is_hit, 1);
-    EXPECT_EQ(field().remaining, 149);
-    EXPECT_TRUE(same_vec({0.0f, 0.0f, 1.0f}, ball.dir));
-    EXPECT_TRUE(same_float(1000.0f, paddle().transverser_tick));
-
-    // 5001 ms after: this touch ends the bonus but still passes through.
-    bricker &second = add_brick(20.0f, 0.0f);
-    ball.pos = {20.5f, 0.4f, 0.0f};
-    step_bricks_at(6001);
-    EXPECT_EQ(second.is_hit, 1);
-    EXPECT_EQ(field().remaining, 148);
-    EXPECT_TRUE(same_vec({0.0f, 0.0f, 1.0f}, ball.dir));
-    EXPECT_TRUE(same_float(kBonusOff, paddle().transverser_tick));
+    // Two touches, each on a brick of its own: counted, no bounce.
+    struct touch {
+        const char *when;
+        float brick_r;
+        std::uint32_t now;
+        int remaining;
+        float timer_after;
+    };
+    const touch touches[] = {
+        {"5000 ms after: still on", 10.0f, 6000, 149, 1000.0f},
+        {"5001 ms after: this touch ends the bonus", 20.0f, 6001, 148, kBonusOff},
+    };
+    for (const touch &t : touches) {
+        SCOPED_TRACE(t.when);
+        bricker &brick = add_brick(t.brick_r, 0.0f);
+        ball.pos = {t.brick_r + 0.5f, 0.4f, 0.0f};
+        step_bricks_at(t.now);
+        EXPECT_EQ(brick.is_hit, 1);
+        EXPECT_EQ(field().remaining, t.remaining);
+        EXPECT_TRUE(same_vec({0.0f, 0.0f, 1.0f}, ball.dir));
+        EXPECT_TRUE(same_float(t.timer_after, paddle().transverser_tick));
+    }
 
     // The next touch bounces.
     ball.pos = {30.5f, 0.4f, 0.0f};

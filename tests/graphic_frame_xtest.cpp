@@ -3,14 +3,13 @@
 #include "camera.hpp"
 #include "fake_platform.hpp"
 #include "game.hpp"
-#include "game_fixture.hpp"
 #include "graphic.hpp"
-#include "input.hpp"
 #include "map.hpp"
 #include "physics.hpp"
 #include "player.hpp"
 #include "roller.hpp"
 #include "text.hpp"
+#include "window_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,6 @@
 #include <GL/glut.h>
 #include <SDL.h>
 
-#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -63,11 +61,7 @@ int g_swaps = 0;
 extern "C" void SDL_GL_SwapBuffers(void) {
     g_swapped = read_back_buffer();
     ++g_swaps;
-    using swap_fn = void (*)();
-    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
-    if (sdl_swap != nullptr) {
-        sdl_swap();
-    }
+    cirkulon::testing::sdl_swap_buffers();
 }
 
 namespace cirkulon::testing {
@@ -159,37 +153,9 @@ window_point project(const view &v, double x, double y, double z) {
     return p;
 }
 
-// The game from its start-up on, in the order the game starts it, with a real window and the
-// fake clock. The window and GLUT are set up once for the whole program.
-class Frame : public ::testing::Test {
+// The starting field in the play window, drawn and read back.
+class Frame : public WindowTest {
   protected:
-    static void SetUpTestSuite() {
-        fake_platform_install();
-        game_init();
-        graphic_create(0);
-        input_create();
-    }
-
-    static void TearDownTestSuite() {
-        release_game();
-        fake_platform_remove();
-    }
-
-    void SetUp() override {
-        ASSERT_NE(g_game->graphic, nullptr);
-        ASSERT_NE(g_game->graphic->screen, nullptr);
-        ASSERT_NE(g_game->graphic->screen->flags & SDL_OPENGL, 0u);
-        g_clock = fake_clock{};
-        g_clock.now = 1000;
-        player_create(0);
-        std::srand(1); // glibc's unseeded state: the field every run builds
-        map_create();
-        physics_create();
-        g_game->score = 0;
-    }
-
-    void TearDown() override { release_field(); }
-
     // One frame exactly as the main loop draws it.
     frame draw() {
         const int swaps = g_swaps;

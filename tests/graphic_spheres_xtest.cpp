@@ -1,10 +1,12 @@
 // graphic_spheres_xtest.cpp: spheres from display lists draw the literal frame, to the pixel.
-#include "fake_platform.hpp"
-#include "game_fixture.hpp"
+#include "bricker.hpp"
+#include "game.hpp"
 #include "graphic.hpp"
-#include "input.hpp"
 #include "literal_frame.hpp"
-#include "physics.hpp"
+#include "map.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+#include "window_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +54,7 @@ frame read_back_buffer() {
 // The swap, taken here first so the back buffer is read while it holds the whole frame.
 extern "C" void SDL_GL_SwapBuffers(void) {
     g_swapped = read_back_buffer();
-    using swap_fn = void (*)();
-    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
-    if (sdl_swap != nullptr) {
-        sdl_swap();
-    }
+    cirkulon::testing::sdl_swap_buffers();
 }
 
 // freeglut's sphere, counted on the way.
@@ -104,35 +102,15 @@ int sphere_count() {
 // brick's halo (its core is the size of a brick's halo).
 constexpr int kStartingSpheres = 4;
 
-// The play window and GLUT are set up once for the program, as the game does; each test builds
-// the starting field anew.
-class Spheres : public ::testing::Test {
+// The starting field in the play window, with no sphere recorded yet, whatever test ran before.
+class Spheres : public WindowTest {
   protected:
-    static void SetUpTestSuite() {
-        fake_platform_install();
-        game_init();
-        graphic_create(0);
-        input_create();
-    }
-
-    static void TearDownTestSuite() {
-        release_game();
-        fake_platform_remove();
-    }
-
     void SetUp() override {
-        ASSERT_NE(g_game->graphic->screen, nullptr);
-        g_clock = fake_clock{};
-        g_clock.now = 1000;
-        player_create(0);
-        std::srand(1);
-        map_create();
-        physics_create();
-        g_game->score = 0;
-        graphic_init_opengl(); // no sphere recorded yet, whatever test ran before
+        WindowTest::SetUp();
+        if (!HasFatalFailure()) {
+            graphic_init_opengl();
+        }
     }
-
-    void TearDown() override { release_field(); }
 
     // A literal frame first, so that both frames place the light by the same view; then the
     // game's frame and the literal one, compared. Returns the game's frame.

@@ -3,6 +3,7 @@
 
 #include "failing_allocation.hpp"
 #include "float_match.hpp"
+#include "record_match.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,11 @@ std::uint32_t bits(float value) {
 // A colour component from one draw: the quotient is a float division.
 float color_from_draw(int draw) {
     return static_cast<float>(draw % 1000) / 1000.0f + 0.5f;
+}
+
+// A brick as the field's set-up makes it: phi 0, a halo of 1 around a core of 0.5.
+bricker starting_brick(vec3 pos, float r, float theta, color3 color) {
+    return new_brick(pos, r, theta, 0.0f, color, 0.5f, 1.0f, false);
 }
 
 // Everything a brick holds except its link, as raw bits, so two builds compare exactly.
@@ -98,18 +104,18 @@ TEST_F(FieldSetUp, HoldsTheMotherFirstThenTheBricksAndOneBallInFrontOfThePaddle)
     // sin(-0) * 35 is -0, so its z is a negative zero.
     const std::vector<roller *> ball_list = balls();
     ASSERT_EQ(ball_list.size(), 1u);
-    const roller &ball = *ball_list.front();
-    EXPECT_TRUE(same_float(35.0f, ball.pos.x));
-    EXPECT_TRUE(same_float(1.0f, ball.pos.y));
-    EXPECT_TRUE(same_float(-0.0f, ball.pos.z));
-    EXPECT_TRUE(same_float(1.0f, ball.dir.x));
-    EXPECT_TRUE(same_float(0.0f, ball.dir.y));
-    EXPECT_TRUE(same_float(0.0f, ball.dir.z));
-    EXPECT_TRUE(same_float(0.015f, ball.speed));
-    EXPECT_TRUE(same_float(0.4f, ball.radius));
-    EXPECT_TRUE(same_float(35.0f, ball.r));
-    EXPECT_TRUE(same_float(0.0f, ball.theta));
-    EXPECT_TRUE(same_float(0.0f, ball.phi));
+    EXPECT_TRUE(same_record(
+        {
+            .speed = 0.015f,
+            .radius = 0.4f,
+            .r = 35.0f,
+            .theta = 0.0f,
+            .phi = 0.0f,
+            .pos = {35.0f, 1.0f, -0.0f},
+            .dir = {1.0f, 0.0f, 0.0f},
+            .next = nullptr,
+        },
+        *ball_list.front()));
 }
 
 TEST_F(FieldSetUp, TheFirstTwoBricksComeFromGlibcsUnseededDraws) {
@@ -117,45 +123,36 @@ TEST_F(FieldSetUp, TheFirstTwoBricksComeFromGlibcsUnseededDraws) {
     const std::vector<bricker *> list = bricks();
     ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks + 1));
 
-    // The first brick made is the tail of the list. Draws: 8, 286, colour 777 915 793,
-    // height 20 + 5. The plane point is (8 cos 286, 0, -8 sin 286) in float radians.
-    const bricker &first = *list[kBricks];
-    EXPECT_EQ(first.next, nullptr);
-    EXPECT_TRUE(same_float(8.0f, first.r));
-    EXPECT_TRUE(same_float(286.0f, first.theta));
-    EXPECT_TRUE(same_float(0.0f, first.phi));
-    EXPECT_TRUE(same_float(1.2769999504089355f, first.color.r));
-    EXPECT_TRUE(same_float(1.4149999618530273f, first.color.g));
-    EXPECT_TRUE(same_float(1.2929999828338623f, first.color.b));
-    EXPECT_TRUE(same_float(2.2050976753234863f, first.pos.x));
-    EXPECT_TRUE(same_float(25.0f, first.pos.y));
-    EXPECT_TRUE(same_float(7.690093994140625f, first.pos.z));
-    EXPECT_TRUE(same_float(0.5f, first.core_radius));
-    EXPECT_TRUE(same_float(1.0f, first.halo_radius));
-
-    // The second: 11, 12, colour 649 421 362, height 20 + 7. A double division would round
-    // 649 to 1.1490000486373901 instead.
-    const bricker &second = *list[kBricks - 1];
-    EXPECT_EQ(second.next, &first);
-    EXPECT_TRUE(same_float(11.0f, second.r));
-    EXPECT_TRUE(same_float(12.0f, second.theta));
-    EXPECT_TRUE(same_float(1.1489999294281006f, second.color.r));
-    EXPECT_TRUE(same_float(0.9210000038146973f, second.color.g));
-    EXPECT_TRUE(same_float(0.8619999885559082f, second.color.b));
-    EXPECT_TRUE(same_float(10.759623527526855f, second.pos.x));
-    EXPECT_TRUE(same_float(27.0f, second.pos.y));
-    EXPECT_TRUE(same_float(-2.2870285511016846f, second.pos.z));
+    struct made {
+        const char *what;
+        std::size_t place; // in the list, the mother brick being 0
+        bricker expected;
+    };
+    const made rows[] = {
+        // The first brick made is the tail of the list. Draws: 8, 286, colour 777 915 793,
+        // height 20 + 5. The plane point is (8 cos 286, 0, -8 sin 286) in float radians.
+        {"first", kBricks,
+         starting_brick({2.2050976753234863f, 25.0f, 7.690093994140625f}, 8.0f, 286.0f,
+                        {1.2769999504089355f, 1.4149999618530273f, 1.2929999828338623f})},
+        // The second: 11, 12, colour 649 421 362, height 20 + 7. A double division would round
+        // 649 to 1.1490000486373901 instead.
+        {"second", kBricks - 1,
+         starting_brick({10.759623527526855f, 27.0f, -2.2870285511016846f}, 11.0f, 12.0f,
+                        {1.1489999294281006f, 0.9210000038146973f, 0.8619999885559082f})},
+    };
+    for (const made &c : rows) {
+        SCOPED_TRACE(c.what);
+        const bricker &brick = *list[c.place];
+        EXPECT_EQ(brick.next, c.place == kBricks ? nullptr : list[c.place + 1]);
+        EXPECT_TRUE(same_record(c.expected, brick));
+    }
 }
 
 // Replays the generator on its own and checks every brick against its six draws, in the
 // order the bricks were made (tail first). About a hundred of the colour draws round
 // differently under a double division, so a wrong quotient shows here.
 TEST_F(FieldSetUp, EveryBrickTakesSixConsecutiveDrawsAndNothingElseDraws) {
-    std::srand(1);
-    std::vector<int> draws(kBricks * kDrawsPerBrick + 1);
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
+    const std::vector<int> draws = draws_after_seed(1, kBricks * kDrawsPerBrick + 1);
 
     build_starting_field();
     // The mother brick and the ball draw nothing: the next draw is the 901st.
@@ -193,11 +190,7 @@ TEST_F(FieldSetUp, EveryBrickTakesSixConsecutiveDrawsAndNothingElseDraws) {
 // The field record is allocated first, then each brick after its colour draws. When the first
 // brick is missing, it has taken five draws, and every later brick starts one draw earlier.
 TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
-    std::srand(1);
-    std::vector<int> draws(kBricks * kDrawsPerBrick);
-    for (int &draw : draws) {
-        draw = std::rand();
-    }
+    const std::vector<int> draws = draws_after_seed(1, kBricks * kDrawsPerBrick);
 
     fail_nth_allocation(2);
     build_starting_field();

@@ -238,6 +238,23 @@ class TitleScreen : public ::testing::Test {
         }
     }
 
+    // The title screen's creation when it cannot load its picture: the exit status it asks
+    // for (-1 if it does not exit) and what it printed on the error stream.
+    struct refusal {
+        int status;
+        std::string printed;
+    };
+    static refusal create_without_picture() {
+        ::testing::internal::CaptureStderr();
+        int status = -1;
+        try {
+            menu_create(0);
+        } catch (const exit_called &e) {
+            status = e.status;
+        }
+        return {status, ::testing::internal::GetCapturedStderr()};
+    }
+
     fs::path previous_directory_;
     fs::path directory_;
 };
@@ -302,31 +319,17 @@ TEST_F(TitleScreen, APalettizedPictureLoadsAndShows) {
 
 TEST_F(TitleScreen, AMissingPictureIsReportedAndEndsTheProgram) {
     remove_picture();
-    ::testing::internal::CaptureStderr();
-    int status = -1;
-    try {
-        menu_create(0);
-    } catch (const exit_called &e) {
-        status = e.status;
-    }
-    const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(printed, std::string("Impossible de charger menu.bmp: ") + SDL_GetError() + "\n");
+    const refusal r = create_without_picture();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.printed, std::string("Impossible de charger menu.bmp: ") + SDL_GetError() + "\n");
     EXPECT_NE(std::string(SDL_GetError()), "");
 }
 
 TEST_F(TitleScreen, AFileThatIsNotABmpIsReportedToo) {
     std::ofstream(directory_ / kMenuPicture, std::ios::trunc) << "not a picture\n";
-    ::testing::internal::CaptureStderr();
-    int status = -1;
-    try {
-        menu_create(0);
-    } catch (const exit_called &e) {
-        status = e.status;
-    }
-    const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(printed.rfind("Impossible de charger menu.bmp: ", 0), 0u) << printed;
+    const refusal r = create_without_picture();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.printed.rfind("Impossible de charger menu.bmp: ", 0), 0u) << r.printed;
 }
 
 struct press {

@@ -280,21 +280,31 @@ class Game:
         different = title_mismatches(shot, self.picture[2], limit=limit)[0] > limit
         return different and PLAY_MIN_BLACK <= black_fraction(shot) <= PLAY_MAX_BLACK
 
-    def wait_for_title(self):
-        """Waits until the window is up and shows the title picture."""
-        deadline = time.monotonic() + WINDOW_TIMEOUT
+    def wait_until(self, doing, look, timeout):
+        """Looks until `look` returns None, which it does once what it waits for shows, or
+        until `timeout` s have passed; then returns None, or what the last look saw: the
+        description `look` returned, or the window going away under it."""
+        deadline = time.monotonic() + timeout
         seen = "no window"
         while time.monotonic() < deadline:
-            self.ensure_running("waiting for the title screen")
+            self.ensure_running(doing)
             try:
-                shot = self.screenshot()
-                if self.shows_title(shot):
-                    return
-                seen = self.describe_title_mismatch(shot)
+                seen = look()
+                if seen is None:
+                    return None
             except WindowVanished as vanished:
                 seen = str(vanished)
             time.sleep(POLL_INTERVAL)
-        raise Failure(f"the title screen did not show within {WINDOW_TIMEOUT:.0f} s: {seen}")
+        return seen
+
+    def wait_for_title(self):
+        """Waits until the window is up and shows the title picture."""
+        def look():
+            shot = self.screenshot()
+            return None if self.shows_title(shot) else self.describe_title_mismatch(shot)
+        seen = self.wait_until("waiting for the title screen", look, WINDOW_TIMEOUT)
+        if seen is not None:
+            raise Failure(f"the title screen did not show within {WINDOW_TIMEOUT:.0f} s: {seen}")
 
     # Input, as the X server delivers it to a player's window.
 
@@ -389,21 +399,16 @@ def expect_window(width, height, caption):
     """A window of that size and caption shows, at once or within the window's time-out."""
     @step(f"window is {width}x{height}, titled {caption!r}")
     def run(game):
-        deadline = time.monotonic() + WINDOW_TIMEOUT
-        seen = "no window"
-        while time.monotonic() < deadline:
-            game.ensure_running("waiting for the window")
-            try:
-                window = game.window_or_fail()
-                _, _, seen_width, seen_height = game.geometry(window)
-                seen_caption = game.caption(window)
-                if (seen_width, seen_height, seen_caption) == (width, height, caption):
-                    return
-                seen = f"a {seen_width}x{seen_height} window titled {seen_caption!r}"
-            except WindowVanished as vanished:
-                seen = str(vanished)
-            time.sleep(POLL_INTERVAL)
-        raise Failure(f"after {WINDOW_TIMEOUT:.0f} s the game shows {seen}")
+        def look():
+            window = game.window_or_fail()
+            _, _, seen_width, seen_height = game.geometry(window)
+            seen_caption = game.caption(window)
+            if (seen_width, seen_height, seen_caption) == (width, height, caption):
+                return None
+            return f"a {seen_width}x{seen_height} window titled {seen_caption!r}"
+        seen = game.wait_until("waiting for the window", look, WINDOW_TIMEOUT)
+        if seen is not None:
+            raise Failure(f"after {WINDOW_TIMEOUT:.0f} s the game shows {seen}")
     return run
 
 

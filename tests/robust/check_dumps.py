@@ -365,15 +365,23 @@ def run_tool(tool, timeline_text, timeout):
     return done
 
 
+def replay_file(tool, path, timeout):
+    """Replays the timeline file at `path`: its text and the run, or the text and None when the
+    replay did not end within `timeout` s, which is then said on stdout."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    done = run_tool(tool, text, timeout)
+    if done is None:
+        print(f"the replay did not end within {timeout} s")
+    return text, done
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    with open(argv[2], encoding="utf-8") as f:
-        text = f.read()
-    done = run_tool(argv[1], text, 600)
+    text, done = replay_file(argv[1], argv[2], 600)
     if done is None:
-        print("the replay did not end within 600 s")
         return 1
     faults, figures = check_run(text, done.returncode, done.stdout, done.stderr)
     for fault in faults:

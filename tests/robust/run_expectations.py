@@ -13,7 +13,6 @@ Every dump must also pass the checks of check_dumps.py.
 
 import json
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,10 +20,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_dumps  # noqa: E402
 
 TIMEOUT_S = 60
-
-
-def f32(value):
-    return struct.unpack("f", struct.pack("f", value))[0]
 
 
 def expectations(text):
@@ -56,18 +51,15 @@ def matches(actual, wanted):
         return False
     if isinstance(actual, int) and wanted.lstrip("-").isdigit():
         return actual == int(wanted)
-    return f32(actual) == f32(float(wanted))
+    return check_dumps.f32(actual) == check_dumps.f32(float(wanted))
 
 
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    with open(argv[2], encoding="utf-8") as f:
-        text = f.read()
-    done = check_dumps.run_tool(argv[1], text, TIMEOUT_S)
+    text, done = check_dumps.replay_file(argv[1], argv[2], TIMEOUT_S)
     if done is None:
-        print(f"the replay did not end within {TIMEOUT_S} s")
         return 1
     faults, _ = check_dumps.check_run(text, done.returncode, done.stdout, done.stderr)
     lines = done.stdout.splitlines()
@@ -83,7 +75,7 @@ def main(argv):
                 faults.append(f"line {number}: the dump has no {path}")
                 continue
             if not matches(actual, value):
-                shown = f32(actual) if isinstance(actual, float) else actual
+                shown = check_dumps.f32(actual) if isinstance(actual, float) else actual
                 faults.append(f"line {number}: {path} is {shown!r}, expected {value}")
     for fault in faults:
         print(fault)

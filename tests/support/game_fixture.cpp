@@ -41,6 +41,16 @@ void release_game() {
     g_game = nullptr;
 }
 
+std::vector<int> draws_after_seed(unsigned seed, std::size_t count) {
+    std::srand(seed);
+    std::vector<int> draws(count);
+    for (int &draw : draws) {
+        draw = std::rand();
+    }
+    std::srand(seed);
+    return draws;
+}
+
 void GameTest::SetUp() {
     fake_platform_install();
     game_init();

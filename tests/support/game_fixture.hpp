@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace cirkulon::testing {
@@ -37,6 +38,10 @@ class GameTest : public ::testing::Test {
     std::vector<roller *> balls();
     std::vector<bricker *> bricks();
 };
+
+// The first `count` numbers of rand() after srand(seed); the generator is seeded again after,
+// so that the code under test draws these same numbers.
+std::vector<int> draws_after_seed(unsigned seed, std::size_t count);
 
 // Releases the field with its lists and paddle 0, keeping the rest of g_game.
 void release_field();

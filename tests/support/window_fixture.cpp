@@ -1,0 +1,58 @@
+// window_fixture.cpp: the play window and the starting field for the tests under Xvfb.
+#include "window_fixture.hpp"
+
+#include "fake_platform.hpp"
+#include "game.hpp"
+#include "game_fixture.hpp"
+#include "graphic.hpp"
+#include "input.hpp"
+#include "map.hpp"
+#include "physics.hpp"
+#include "player.hpp"
+
+#include <SDL.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace cirkulon::testing {
+
+void WindowTest::SetUpTestSuite() {
+    fake_platform_install();
+    game_init();
+    graphic_create(0);
+    input_create();
+}
+
+void WindowTest::TearDownTestSuite() {
+    release_game();
+    fake_platform_remove();
+}
+
+void WindowTest::SetUp() {
+    ASSERT_NE(g_game->graphic, nullptr);
+    ASSERT_NE(g_game->graphic->screen, nullptr);
+    ASSERT_NE(g_game->graphic->screen->flags & SDL_OPENGL, 0u);
+    g_clock = fake_clock{};
+    g_clock.now = 1000;
+    player_create(0);
+    std::srand(1); // glibc's unseeded state: the field every run builds
+    map_create();
+    physics_create();
+    g_game->score = 0;
+}
+
+void WindowTest::TearDown() {
+    release_field();
+}
+
+void sdl_swap_buffers() {
+    using swap_fn = void (*)();
+    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
+    if (sdl_swap != nullptr) {
+        sdl_swap();
+    }
+}
+
+} // namespace cirkulon::testing
