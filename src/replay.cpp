@@ -94,12 +94,12 @@ struct run_state {
     std::string end_state;     // the state written at the recording's end
 };
 
-// Runs one pass line; false once the game has ended or the driver stopped.
-bool run_passes(run_state &run, const timeline_command &command, bool &stopped) {
+// Runs one pass line, up to the game's end or the driver's stop.
+void run_passes(run_state &run, const timeline_command &command, bool &stopped) {
     for (std::uint32_t i = 0; i < command.numbers[0]; ++i) {
         if (run.driver.before_pass != nullptr && !run.driver.before_pass()) {
             stopped = true;
-            return false;
+            return;
         }
         const bool last = i + 1 == command.numbers[0];
         try {
@@ -109,13 +109,12 @@ bool run_passes(run_state &run, const timeline_command &command, bool &stopped) 
             run.exit_status = ended.status;
             run.exit_line = command.line;
             run.exit_on_last = last;
-            return false;
+            return;
         }
         if (run.driver.after_pass != nullptr) {
             run.driver.after_pass(last);
         }
     }
-    return true;
 }
 
 // The end line of a recording: the replayed game must have ended where the recorded one did.
