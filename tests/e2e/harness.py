@@ -13,6 +13,7 @@ marked `display=False` runs the game with no display at all and needs none itsel
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -518,6 +519,19 @@ def expect_quiet():
         printed = game.stdout() + game.stderr()
         if printed:
             raise Failure(f"the game printed {printed!r}")
+    return run
+
+
+SCORE_LINE = re.compile(r"Score \d+, \d+ bricks? left, (\d+ min )?\d+ s")
+
+
+def expect_only_the_score():
+    """When play ends the game prints its score line on standard output, and nothing else."""
+    @step("the score line alone printed")
+    def run(game):
+        lines = game.stdout().splitlines()
+        if len(lines) != 1 or not SCORE_LINE.fullmatch(lines[0]) or game.stderr():
+            raise Failure(f"the game printed {game.stdout()!r} and {game.stderr()!r}")
     return run
 
 
