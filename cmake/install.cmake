@@ -58,21 +58,57 @@ install(FILES data/cirkulon.png
 install(FILES data/cirkulon.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME ${CIRKULON_APP_ID}.metainfo.xml)
 install(FILES ${cirkulon_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The Debian package says the same in Debian's own files (below): its copyright file holds the
+# licence and its changelog.gz the changes, so these two stay out of it.
+install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream_doc)
+
+# The maintainer, named in the package's fields and in its changelog.
+set(CIRKULON_DEB_MAINTAINER "Cirkulon developers <cirkulon@users.noreply.github.com>"
+  CACHE STRING "Maintainer of the Debian package: a name and an address")
+
+# Debian's documentation files, in the package only: the machine-readable copyright file and,
+# as a native package has it, CHANGELOG.md in Debian's changelog format, compressed without a
+# time stamp.
+find_program(CIRKULON_AWK awk REQUIRED)
+set(cirkulon_changelog ${PROJECT_BINARY_DIR}/debian/changelog)
+add_custom_command(OUTPUT ${cirkulon_changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/debian
+  COMMAND ${CIRKULON_AWK} -v package=cirkulon -v maintainer=${CIRKULON_DEB_MAINTAINER}
+    -f ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.awk ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    > ${cirkulon_changelog}
+  COMMAND ${CIRKULON_GZIP} -9nf ${cirkulon_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/debian-changelog.awk
+  COMMENT "Writing the changelog of the Debian package"
+  VERBATIM)
+add_custom_target(cirkulon_changelog ALL DEPENDS ${cirkulon_changelog}.gz)
+install(FILES data/debian/copyright ${cirkulon_changelog}.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The Debian package. dpkg-shlibdeps finds the libraries the game links; SDL opens libGL.so.1
 # itself at run time, which no link shows, so libgl1 is named here.
 set(CPACK_PACKAGE_NAME cirkulon)
 set(CPACK_PACKAGE_VENDOR "Cirkulon developers")
-set(CPACK_PACKAGE_CONTACT "Cirkulon developers" CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT ${CIRKULON_DEB_MAINTAINER})
+set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/cirkulon/cirkulon)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D brick-breaking game on a round field")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Cirkulon is a real-time brick-breaking game seen in 3D. The field is a disc; the paddle runs on a ring around it and the camera turns with it. Knock 150 glowing bricks out of the field, then the red mother brick at its centre, with six bonuses at hand: split the balls, pass through bricks, speed them up, invert the controls, or change the paddle's size.")
+# One line of the Description field a line here: Debian wants them under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Cirkulon is a real-time brick-breaking game seen in 3D. The field is a disc;"
+  "the paddle runs on a ring around it and the camera turns with it. Knock 150"
+  "glowing bricks out of the field, then the red mother brick at its centre,"
+  "with six bonuses at hand: split the balls, pass through bricks, speed them"
+  "up, invert the controls, or change the paddle's size.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+# One package of the game and of Debian's files, without the upstream licence and changelog.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_ALL Unspecified debian)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS libgl1)
 include(CPack)

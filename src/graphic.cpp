@@ -117,8 +117,12 @@ void init_glut_once() {
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     prefer_x11_video();
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
-        // Going on would crash in the next SDL call: there is no video device.
+        // Going on would crash in the next SDL call: there is no video device. SDL's own
+        // words name no remedy, so the second line says what the player can do.
         std::printf("SDL_Init: %s\n", SDL_GetError());
+        std::fputs("cirkulon: no display: start the game from a graphical session, or set "
+                   "DISPLAY to a running X server\n",
+                   stderr);
         platform_exit(1);
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);

@@ -416,7 +416,8 @@ SCENARIOS = [
                             key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)], **MAY_END),
     Scenario("no-display",
              [expect_exit(1, within=BAD_SETTING_TIMEOUT),
-              expect_output_line("stdout", "SDL_Init: "), expect_no_files_written()],
+              expect_output_line("stdout", "SDL_Init: "),
+              expect_output_line("stderr", "cirkulon: no display: "), expect_no_files_written()],
              display=False),
     # Mesa without its software driver, as when libgl1-mesa-dri is missing: the title screen
     # needs no OpenGL, play does.
