@@ -1,12 +1,36 @@
 // graphic.hpp: the play window's OpenGL mode, the fixed GL state and the frame.
 #pragma once
 
+#include <GL/gl.h>
 #include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace cirkulon {
 
+// A sphere recorded once in the play window's OpenGL context, and the display list that draws it.
+struct sphere_list {
+    std::uint64_t radius_bits; // the radius exactly, so every distinct value has its own list
+    int slices;
+    int stacks;
+    GLuint list;
+};
+
+// The game draws four distinct spheres: the ball, a brick's halo and core, and the mother
+// brick's halo (its core is the size of a brick's halo). Past this many, a sphere is drawn
+// straight from freeglut.
+constexpr std::size_t kSphereListLimit = 16;
+
+// The play window and what the game keeps in its OpenGL context, which lives as long as the
+// window's mode: the recorded spheres, and how many spheres went to the renderer since the last
+// flush (see graphic_solid_sphere).
 struct graphic {
     SDL_Surface *screen; // the OpenGL video surface
+    std::array<sphere_list, kSphereListLimit> sphere_lists;
+    std::size_t sphere_list_count; // the first this many of sphere_lists are recorded
+    int spheres_since_flush;
 };
 
 constexpr int kWindowWidth = 640;
