@@ -84,6 +84,43 @@ void prefer_x11_video() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
 }
 
+// sdl12-compat draws even a plain surface like the title's through one of SDL 2's renderers, and
+// SDL 2 picks OpenGL first, for the renderer and for the window's framebuffer. Without an OpenGL
+// driver that ends the game before the title shows. Its software renderer, with no texture
+// framebuffer, shows the title to the pixel as OpenGL does, and without OpenGL, as the classic
+// SDL 1.2 does. A choice the user made is kept; the classic SDL reads neither variable.
+void draw_the_title_without_opengl() {
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
+// True while SDL switches the window's mode. When the X server refuses the OpenGL context, as it
+// does once Mesa finds no driver to draw with, Xlib ends the process from inside SDL_SetVideoMode
+// with status 1 and its own message, on the classic SDL 1.2 and on sdl12-compat alike; the game's
+// word comes from an exit handler. The flag is the one thing that handler reads, and it is
+// needed before the title's window exists, so it stays here rather than in a record.
+bool switching_mode = false;
+
+constexpr const char *kNoOpenGlHint =
+    "cirkulon: the window could not get OpenGL, which the game draws with: it needs an OpenGL "
+    "driver (on Debian, the package libgl1-mesa-dri) and an X server with GLX.\n";
+
+void hint_when_ended_switching_mode() {
+    if (switching_mode) {
+        std::fputs(kNoOpenGlHint, stderr);
+    }
+}
+
+// Switches the mode with the hint ready for an end inside SDL.
+SDL_Surface *switch_mode(int bits_per_pixel, Uint32 flags) {
+    static const bool hint_registered = std::atexit(hint_when_ended_switching_mode) == 0;
+    static_cast<void>(hint_registered);
+    switching_mode = true;
+    SDL_Surface *screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, bits_per_pixel, flags);
+    switching_mode = false;
+    return screen;
+}
+
 // freeglut refuses to draw before it is initialised. It opens no window of its own here:
 // every sphere and character goes into SDL's context.
 void init_glut_once() {
@@ -164,6 +201,7 @@ void warm_up_renderer() {
 
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     prefer_x11_video();
+    draw_the_title_without_opengl();
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
         // Going on would crash in the next SDL call: there is no video device.
         std::printf("SDL_Init: %s\n", SDL_GetError());
@@ -174,9 +212,12 @@ SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Surface *screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, bits_per_pixel, flags);
+    SDL_Surface *screen = switch_mode(bits_per_pixel, flags);
     if (screen == nullptr) {
         std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
+        if ((flags & SDL_OPENGL) != 0) {
+            std::fputs(kNoOpenGlHint, stderr);
+        }
         SDL_Quit();
         platform_exit(1);
     }

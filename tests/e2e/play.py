@@ -414,11 +414,15 @@ SCENARIOS = [
              [expect_exit(1, within=BAD_SETTING_TIMEOUT),
               expect_output_line("stdout", "SDL_Init: "), expect_no_files_written()],
              display=False),
-    # Mesa without its software driver, as when libgl1-mesa-dri is missing: the title screen
-    # needs no OpenGL, play does.
+    # Mesa without its software driver, as when libgl1-mesa-dri is missing. The title screen
+    # needs no OpenGL on either SDL 1.2 (sdl12-compat is told to draw it in software), so it
+    # shows; play does, and the X server refuses its context: Xlib ends the game inside SDL,
+    # after libGL's own errors, and the game says what is missing.
     Scenario("no-opengl-driver",
              [press(1, *START_POINT), expect_exit(1, within=BAD_SETTING_TIMEOUT),
-              expect_output_line("stderr", "libGL error: "), expect_no_files_written()],
+              expect_output_line("stderr", "libGL error: "),
+              expect_output_line("stderr", "cirkulon: the window could not get OpenGL, "),
+              expect_no_files_written()],
              env={"LIBGL_DRIVERS_PATH": "/nonexistent"}),
 ]
 
