@@ -135,6 +135,16 @@ void init_glut_once() {
     initialised = true;
 }
 
+// Lighting with colour material and the one light, placed by the modelview matrix in force.
+void light_the_field() {
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition);
+    glEnable(GL_LIGHT1);
+}
+
 // One of each kind of drawing a frame does, in the GL state the frame draws it in, so that the
 // renderer builds its programs for them now. Mesa's software renderer builds them when it first
 // meets a state; on a loaded machine that made the first frame of play last a second, long
@@ -154,12 +164,7 @@ void warm_up_renderer() {
     glEndList();
 
     // A ball: lit and opaque, in the light of the frame's start.
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition);
-    glEnable(GL_LIGHT1);
+    light_the_field();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -260,14 +265,9 @@ void graphic_init_opengl() {
 }
 
 void graphic_prepare_display() {
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
     // Given before the matrix is reset, so the light is placed by the previous frame's view:
     // it stays 10 units above the field centre, on the axis the camera turns about.
-    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition);
-    glEnable(GL_LIGHT1);
+    light_the_field();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearDepth(1.0);

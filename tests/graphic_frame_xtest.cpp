@@ -10,6 +10,7 @@
 #include "physics.hpp"
 #include "player.hpp"
 #include "roller.hpp"
+#include "sdl_swap.hpp"
 #include "text.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <GL/glut.h>
 #include <SDL.h>
 
-#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -63,11 +63,7 @@ int g_swaps = 0;
 extern "C" void SDL_GL_SwapBuffers(void) {
     g_swapped = read_back_buffer();
     ++g_swaps;
-    using swap_fn = void (*)();
-    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
-    if (sdl_swap != nullptr) {
-        sdl_swap();
-    }
+    cirkulon::testing::sdl_swap_buffers();
 }
 
 namespace cirkulon::testing {

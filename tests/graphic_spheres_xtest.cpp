@@ -5,6 +5,7 @@
 #include "input.hpp"
 #include "literal_frame.hpp"
 #include "physics.hpp"
+#include "sdl_swap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,7 @@ frame read_back_buffer() {
 // The swap, taken here first so the back buffer is read while it holds the whole frame.
 extern "C" void SDL_GL_SwapBuffers(void) {
     g_swapped = read_back_buffer();
-    using swap_fn = void (*)();
-    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
-    if (sdl_swap != nullptr) {
-        sdl_swap();
-    }
+    cirkulon::testing::sdl_swap_buffers();
 }
 
 // freeglut's sphere, counted on the way.

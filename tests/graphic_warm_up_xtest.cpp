@@ -6,6 +6,7 @@
 #include "map.hpp"
 #include "physics.hpp"
 #include "player.hpp"
+#include "sdl_swap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <GL/glut.h>
 #include <SDL.h>
 
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,11 +72,7 @@ extern "C" void SDL_GL_SwapBuffers(void) {
             f.lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0 ? 1 : 0;
         }
     }
-    using swap_fn = void (*)();
-    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
-    if (sdl_swap != nullptr) {
-        sdl_swap();
-    }
+    cirkulon::testing::sdl_swap_buffers();
 }
 
 namespace cirkulon::testing {
