@@ -40,10 +40,14 @@ constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
 // Opens (or switches) the window to a 640x480 mode of the given depth and flags, with the
 // game's OpenGL context attributes and caption, and SDL_Quit registered to run at exit. Used
 // by both the title screen and play. A platform that cannot give a window ends the program
-// with status 1 and a message.
+// with status 1 and a message; one that cannot give OpenGL also says so on standard error,
+// even when Xlib ends the program from inside SDL.
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags);
 
-// Switches the window to the 32-bit OpenGL mode of play; a non-zero flag asks for full screen.
+// Switches the window to the 32-bit OpenGL mode of play, sets up the GL state and the camera,
+// and warms the renderer up: every kind of drawing a frame does is drawn once, unseen, so that
+// the first frame of play is not slowed by the renderer building its programs. The GL state
+// after it is the state before it. A non-zero flag asks for full screen.
 void graphic_create(int fullscreen);
 
 // The GL state, then the camera's start-up view.
