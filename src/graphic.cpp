@@ -12,7 +12,6 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -39,46 +38,34 @@ constexpr GLfloat kLightPosition[] = {0.0f, 10.0f, 0.0f, 1.0f};
 constexpr float kRemainingHeight = 23.0f;
 constexpr float kScoreHeight = 25.0f;
 
-// A sphere recorded once, and the display list that draws it.
-struct sphere_list {
-    std::uint64_t radius_bits; // the radius exactly, so every distinct value has its own list
-    int slices;
-    int stacks;
-    GLuint list;
-};
-
-// The game draws four distinct spheres: the ball, a brick's halo and core, and the mother
-// brick's halo (its core is the size of a brick's halo). Past this many, a sphere is drawn
-// straight from freeglut.
-constexpr std::size_t kSphereListLimit = 16;
-std::array<sphere_list, kSphereListLimit> sphere_lists{};
-std::size_t sphere_list_count = 0;
-
 // A renderer may hold queued drawing until it is flushed: Mesa's software one, left alone, starts
 // filling a frame's pixels at the swap. Handed the spheres a batch at a time, it fills them
 // while the next ones are being prepared. The pixels are the same: a flush only starts the work
 // sooner.
 constexpr int kSpheresPerFlush = 128;
-int spheres_since_flush = 0;
+
+// The warm-up's sphere: a ball's.
+constexpr int kWarmUpSphereSlices = 10;
+constexpr int kWarmUpSphereStacks = 10;
 
 // The lists belong to a context: a new one starts without them.
-void forget_sphere_lists() {
-    for (std::size_t i = 0; i < sphere_list_count; ++i) {
-        glDeleteLists(sphere_lists[i].list, 1);
+void forget_sphere_lists(graphic &video) {
+    for (std::size_t i = 0; i < video.sphere_list_count; ++i) {
+        glDeleteLists(video.sphere_lists[i].list, 1);
     }
-    sphere_list_count = 0;
+    video.sphere_list_count = 0;
 }
 
 // The list that draws this sphere, recorded on first sight; 0 when there is none to be had.
-GLuint sphere_list_for(double radius, int slices, int stacks) {
+GLuint sphere_list_for(graphic &video, double radius, int slices, int stacks) {
     const auto radius_bits = std::bit_cast<std::uint64_t>(radius);
-    for (std::size_t i = 0; i < sphere_list_count; ++i) {
-        const sphere_list &known = sphere_lists[i];
+    for (std::size_t i = 0; i < video.sphere_list_count; ++i) {
+        const sphere_list &known = video.sphere_lists[i];
         if (known.radius_bits == radius_bits && known.slices == slices && known.stacks == stacks) {
             return known.list;
         }
     }
-    if (sphere_list_count == kSphereListLimit) {
+    if (video.sphere_list_count == kSphereListLimit) {
         return 0;
     }
     const GLuint list = glGenLists(1);
@@ -88,7 +75,7 @@ GLuint sphere_list_for(double radius, int slices, int stacks) {
     glNewList(list, GL_COMPILE);
     glutSolidSphere(radius, slices, stacks);
     glEndList();
-    sphere_lists[sphere_list_count++] = {radius_bits, slices, stacks, list};
+    video.sphere_lists[video.sphere_list_count++] = {radius_bits, slices, stacks, list};
     return list;
 }
 
@@ -96,6 +83,43 @@ GLuint sphere_list_for(double radius, int slices, int stacks) {
 // console driver that cannot give an OpenGL window. A driver the user chose is kept.
 void prefer_x11_video() {
     setenv("SDL_VIDEODRIVER", "x11", 0);
+}
+
+// sdl12-compat draws even a plain surface like the title's through one of SDL 2's renderers, and
+// SDL 2 picks OpenGL first, for the renderer and for the window's framebuffer. Without an OpenGL
+// driver that ends the game before the title shows. Its software renderer, with no texture
+// framebuffer, shows the title to the pixel as OpenGL does, and without OpenGL, as the classic
+// SDL 1.2 does. A choice the user made is kept; the classic SDL reads neither variable.
+void draw_the_title_without_opengl() {
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
+// True while SDL switches the window's mode. When the X server refuses the OpenGL context, as it
+// does once Mesa finds no driver to draw with, Xlib ends the process from inside SDL_SetVideoMode
+// with status 1 and its own message, on the classic SDL 1.2 and on sdl12-compat alike; the game's
+// word comes from an exit handler. The flag is the one thing that handler reads, and it is
+// needed before the title's window exists, so it stays here rather than in a record.
+bool switching_mode = false;
+
+constexpr const char *kNoOpenGlHint =
+    "cirkulon: the window could not get OpenGL, which the game draws with: it needs an OpenGL "
+    "driver (on Debian, the package libgl1-mesa-dri) and an X server with GLX.\n";
+
+void hint_when_ended_switching_mode() {
+    if (switching_mode) {
+        std::fputs(kNoOpenGlHint, stderr);
+    }
+}
+
+// Switches the mode with the hint ready for an end inside SDL.
+SDL_Surface *switch_mode(int bits_per_pixel, Uint32 flags) {
+    static const bool hint_registered = std::atexit(hint_when_ended_switching_mode) == 0;
+    static_cast<void>(hint_registered);
+    switching_mode = true;
+    SDL_Surface *screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, bits_per_pixel, flags);
+    switching_mode = false;
+    return screen;
 }
 
 // freeglut refuses to draw before it is initialised. It opens no window of its own here:
@@ -112,10 +136,78 @@ void init_glut_once() {
     initialised = true;
 }
 
+// Lighting with colour material and the one light, placed by the modelview matrix in force.
+void light_the_field() {
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition);
+    glEnable(GL_LIGHT1);
+}
+
+// One of each kind of drawing a frame does, in the GL state the frame draws it in, so that the
+// renderer builds its programs for them now. Mesa's software renderer builds them when it first
+// meets a state; on a loaded machine that made the first frame of play last a second, long
+// enough for the step after it to carry the ball past the paddle. The drawing lands at the
+// field centre under the start-up view, is cleared away and never shown, and every bit of GL
+// state comes back as it was: matrices, enables, colour, light, raster position. Its sphere is
+// a list of its own, deleted after, so the spheres recorded for play are the ones play makes.
+void warm_up_renderer() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
+    const GLuint sphere = glGenLists(1);
+    glNewList(sphere, GL_COMPILE);
+    glutSolidSphere(1.0, kWarmUpSphereSlices, kWarmUpSphereStacks);
+    glEndList();
+
+    // A ball: lit and opaque, in the light of the frame's start.
+    light_the_field();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glCallList(sphere);
+
+    // A brick's halo: added to what is behind it, through everything.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
+    glCallList(sphere);
+
+    // The paddle's face: blended quads with a colour at each vertex.
+    glBegin(GL_QUADS);
+    glColor4f(5.0f, 5.0f, 5.0f, 0.2f);
+    glVertex3f(-1.0f, 0.0f, 0.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.9f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glVertex3f(1.0f, 0.0f, 0.0f);
+    glEnd();
+    glDisable(GL_BLEND);
+
+    // A counter's digit: a bitmap, unlit.
+    glDisable(GL_LIGHTING);
+    glRasterPos3f(0.0f, 0.0f, 0.0f);
+    glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, '0');
+
+    glFinish();
+    glDeleteLists(sphere, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
 } // namespace
 
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     prefer_x11_video();
+    draw_the_title_without_opengl();
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
         // Going on would crash in the next SDL call: there is no video device. SDL's own
         // words name no remedy, so the second line says what the player can do.
@@ -130,9 +222,12 @@ SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Surface *screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, bits_per_pixel, flags);
+    SDL_Surface *screen = switch_mode(bits_per_pixel, flags);
     if (screen == nullptr) {
         std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
+        if ((flags & SDL_OPENGL) != 0) {
+            std::fputs(kNoOpenGlHint, stderr);
+        }
         SDL_Quit();
         platform_exit(1);
     }
@@ -151,6 +246,7 @@ void graphic_create(int fullscreen) {
     g_game->graphic->screen = graphic_open_window(kPlayBitsPerPixel, flags);
     init_glut_once();
     graphic_init();
+    warm_up_renderer();
 }
 
 void graphic_init() {
@@ -159,7 +255,7 @@ void graphic_init() {
 }
 
 void graphic_init_opengl() {
-    forget_sphere_lists();
+    forget_sphere_lists(*g_game->graphic);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kFieldOfView, kAspect, kNearPlane, kFarPlane);
@@ -174,14 +270,9 @@ void graphic_init_opengl() {
 }
 
 void graphic_prepare_display() {
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
     // Given before the matrix is reset, so the light is placed by the previous frame's view:
     // it stays 10 units above the field centre, on the axis the camera turns about.
-    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition);
-    glEnable(GL_LIGHT1);
+    light_the_field();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearDepth(1.0);
@@ -205,14 +296,15 @@ void graphic_display() {
 }
 
 void graphic_solid_sphere(double radius, int slices, int stacks) {
-    const GLuint list = sphere_list_for(radius, slices, stacks);
+    graphic &video = *g_game->graphic;
+    const GLuint list = sphere_list_for(video, radius, slices, stacks);
     if (list == 0) {
         glutSolidSphere(radius, slices, stacks);
     } else {
         glCallList(list);
     }
-    if (++spheres_since_flush == kSpheresPerFlush) {
-        spheres_since_flush = 0;
+    if (++video.spheres_since_flush == kSpheresPerFlush) {
+        video.spheres_since_flush = 0;
         glFlush();
     }
 }

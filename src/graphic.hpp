@@ -1,12 +1,36 @@
 // graphic.hpp: the play window's OpenGL mode, the fixed GL state and the frame.
 #pragma once
 
+#include <GL/gl.h>
 #include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace cirkulon {
 
+// A sphere recorded once in the play window's OpenGL context, and the display list that draws it.
+struct sphere_list {
+    std::uint64_t radius_bits; // the radius exactly, so every distinct value has its own list
+    int slices;
+    int stacks;
+    GLuint list;
+};
+
+// The game draws four distinct spheres: the ball, a brick's halo and core, and the mother
+// brick's halo (its core is the size of a brick's halo). Past this many, a sphere is drawn
+// straight from freeglut.
+constexpr std::size_t kSphereListLimit = 16;
+
+// The play window and what the game keeps in its OpenGL context, which lives as long as the
+// window's mode: the recorded spheres, and how many spheres went to the renderer since the last
+// flush (see graphic_solid_sphere).
 struct graphic {
     SDL_Surface *screen; // the OpenGL video surface
+    std::array<sphere_list, kSphereListLimit> sphere_lists;
+    std::size_t sphere_list_count; // the first this many of sphere_lists are recorded
+    int spheres_since_flush;
 };
 
 constexpr int kWindowWidth = 640;
@@ -16,10 +40,14 @@ constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
 // Opens (or switches) the window to a 640x480 mode of the given depth and flags, with the
 // game's OpenGL context attributes and caption, and SDL_Quit registered to run at exit. Used
 // by both the title screen and play. A platform that cannot give a window ends the program
-// with status 1 and a message.
+// with status 1 and a message; one that cannot give OpenGL also says so on standard error,
+// even when Xlib ends the program from inside SDL.
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags);
 
-// Switches the window to the 32-bit OpenGL mode of play; a non-zero flag asks for full screen.
+// Switches the window to the 32-bit OpenGL mode of play, sets up the GL state and the camera,
+// and warms the renderer up: every kind of drawing a frame does is drawn once, unseen, so that
+// the first frame of play is not slowed by the renderer building its programs. The GL state
+// after it is the state before it. A non-zero flag asks for full screen.
 void graphic_create(int fullscreen);
 
 // The GL state, then the camera's start-up view.

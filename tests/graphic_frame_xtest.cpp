@@ -8,6 +8,7 @@
 #include "physics.hpp"
 #include "player.hpp"
 #include "roller.hpp"
+#include "sdl_swap.hpp"
 #include "text.hpp"
 #include "window_fixture.hpp"
 

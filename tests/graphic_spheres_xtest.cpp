@@ -6,6 +6,7 @@
 #include "map.hpp"
 #include "player.hpp"
 #include "roller.hpp"
+#include "sdl_swap.hpp"
 #include "window_fixture.hpp"
 
 #include <gtest/gtest.h>

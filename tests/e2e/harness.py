@@ -52,13 +52,6 @@ class Failure(Exception):
     """What the player would see differs from what the game must show."""
 
 
-class EndedByItself(Failure):
-    """The game ended with status 0 while it should have gone on. In play that is the last
-    ball lost: a scenario that keeps the paddle still cannot rule it out, since one slow frame
-    (the first, while Mesa compiles its shaders on a loaded machine) lets the ball jump past
-    the paddle."""
-
-
 class WindowVanished(Failure):
     """No window, or it went away between finding it and using it, as while the game
     replaces it. Polling steps wait on; any other step fails."""
@@ -184,7 +177,7 @@ class Game:
     def ensure_running(self, doing):
         if self.ended():
             if self.process.returncode == 0:
-                raise EndedByItself(f"the game ended with status 0 while {doing} (in play: "
+                raise Failure(f"the game ended with status 0 while {doing} (in play: "
                                     f"the last ball lost)")
             raise Failure(f"the game ended with status {self.process.returncode} while "
                           f"{doing}; stderr: {self.stderr().strip()!r}")
@@ -539,13 +532,11 @@ class Scenario:
     """Steps run in order on one run of the game. With the picture in its working directory,
     the game is first given time to show it, unless `wait_for_title` is false. With `display`
     false the game runs without DISPLAY and SDL_VIDEODRIVER, and so does the scenario. `env`
-    sets further variables for the game alone (None unsets one). With `retry_if_ended_by_itself`
-    a scenario in which the game ends by itself before the scenario is done runs once more."""
+    sets further variables for the game alone (None unsets one)."""
 
     def __init__(self, name, steps, with_picture=True, wait_for_title=True, display=True,
-                 env=None, retry_if_ended_by_itself=False):
+                 env=None):
         self.name = name
-        self.retry_if_ended_by_itself = retry_if_ended_by_itself
         self.steps = steps
         self.with_picture = with_picture
         self.display = display
@@ -554,17 +545,7 @@ class Scenario:
 
 
 def run_scenario(scenario, args):
-    """Runs a scenario, a second time when the game ended by itself in the first and the
-    scenario allows it; returns whether it passed."""
-    outcome = run_attempt(scenario, args, last=not scenario.retry_if_ended_by_itself)
-    if outcome is None:
-        outcome = run_attempt(scenario, args, last=True)
-    return outcome
-
-
-def run_attempt(scenario, args, last):
-    """One run of a scenario: True when it passed, False when it failed, None when the game
-    ended by itself and this is not the `last` attempt."""
+    """One run of a scenario: True when it passed, False when it failed."""
     started = time.monotonic()
     workdir = tempfile.mkdtemp(prefix=f"cirkulon-e2e-{scenario.name}-")
     game = None
@@ -583,10 +564,6 @@ def run_attempt(scenario, args, last):
             print(f"     {note}", flush=True)
         return True
     except Failure as failure:
-        if isinstance(failure, EndedByItself) and not last:
-            print(f"AGAIN {scenario.name}, which failed at step '{current}': {failure}",
-                  flush=True)
-            return None
         print(f"FAIL {scenario.name} at step '{current}': {failure}", flush=True)
         for note in game.notes if game is not None else []:
             print(f"     {note}", flush=True)

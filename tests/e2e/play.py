@@ -394,36 +394,36 @@ def turning(keys_first, key, sense):
 
 INVERT = [tap_keys("h")]
 
-# Where the game may lose its ball by itself before the scenario is done, the scenario runs
-# again once (see harness.EndedByItself).
-MAY_END = {"retry_if_ended_by_itself": True}
-
 SCENARIOS = [
-    Scenario("start-up", [*start_play(), expect_field()], **MAY_END),
+    Scenario("start-up", [*start_play(), expect_field()]),
     Scenario("no-key-no-turn", [*start_play(), expect_running(LANDING_TIME), snapshot("before"),
                                 expect_running(TURN_TIME), snapshot("after"),
-                                expect_view_turn("before", "after", "still")], **MAY_END),
-    Scenario("turn-right", turning([], "Right", "right"), **MAY_END),
-    Scenario("turn-left", turning([], "Left", "left"), **MAY_END),
-    Scenario("inverted-turn-right", turning(INVERT, "Right", "left"), **MAY_END),
-    Scenario("inverted-turn-left", turning(INVERT, "Left", "right"), **MAY_END),
+                                expect_view_turn("before", "after", "still")]),
+    Scenario("turn-right", turning([], "Right", "right")),
+    Scenario("turn-left", turning([], "Left", "left")),
+    Scenario("inverted-turn-right", turning(INVERT, "Right", "left")),
+    Scenario("inverted-turn-left", turning(INVERT, "Left", "right")),
     # The ball reaches the paddle's ring some 0.6 s into play, while the paddle is turned away.
     Scenario("lose-the-ball", [*start_play(), hold_key("Right", TURN_TIME), expect_running(1.0),
                                expect_exit(0, within=LOSS_TIMEOUT), expect_only_the_score(),
                                expect_no_files_written()]),
     # Escape while D still repeats: the input is still read within the time of a few frames.
     Scenario("split-load", [*start_play(), hold_key_watching_memory("d", LOAD_TIME),
-                            key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)], **MAY_END),
+                            key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)]),
     Scenario("no-display",
              [expect_exit(1, within=BAD_SETTING_TIMEOUT),
               expect_output_line("stdout", "SDL_Init: "),
               expect_output_line("stderr", "cirkulon: no display: "), expect_no_files_written()],
              display=False),
-    # Mesa without its software driver, as when libgl1-mesa-dri is missing: the title screen
-    # needs no OpenGL, play does.
+    # Mesa without its software driver, as when libgl1-mesa-dri is missing. The title screen
+    # needs no OpenGL on either SDL 1.2 (sdl12-compat is told to draw it in software), so it
+    # shows; play does, and the X server refuses its context: Xlib ends the game inside SDL,
+    # after libGL's own errors, and the game says what is missing.
     Scenario("no-opengl-driver",
              [press(1, *START_POINT), expect_exit(1, within=BAD_SETTING_TIMEOUT),
-              expect_output_line("stderr", "libGL error: "), expect_no_files_written()],
+              expect_output_line("stderr", "libGL error: "),
+              expect_output_line("stderr", "cirkulon: the window could not get OpenGL, "),
+              expect_no_files_written()],
              env={"LIBGL_DRIVERS_PATH": "/nonexistent"}),
 ]
 

@@ -12,7 +12,6 @@
 
 #include <SDL.h>
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -45,14 +44,6 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
     release_field();
-}
-
-void sdl_swap_buffers() {
-    using swap_fn = void (*)();
-    static const auto sdl_swap = reinterpret_cast<swap_fn>(dlsym(RTLD_NEXT, "SDL_GL_SwapBuffers"));
-    if (sdl_swap != nullptr) {
-        sdl_swap();
-    }
 }
 
 } // namespace cirkulon::testing

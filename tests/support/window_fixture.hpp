@@ -16,7 +16,4 @@ class WindowTest : public ::testing::Test {
     void TearDown() override;
 };
 
-// SDL's own swap, for a test that takes SDL_GL_SwapBuffers to read the back buffer first.
-void sdl_swap_buffers();
-
 } // namespace cirkulon::testing
