@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# recording.py: real games recorded with --record, checked by cirkulon-replay and watched with --play.
+# recording.py: real games recorded, checked by cirkulon-replay and watched with --play.
 """Each scenario plays the real game on the real clock, driven by X input, with a recording
 going; the recording is then run through cirkulon-replay, which must reach the very state the
 game wrote when it ended, or through the game's own playback, which must show what the player
@@ -17,11 +17,11 @@ import signal
 import sys
 import time
 
-from harness import (POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario, WindowVanished, expect_exit,
-                     expect_exit_without_window, expect_output_pattern, expect_play,
-                     expect_quiet, expect_running, expect_window_shown, game_file, hold_key,
-                     key_down, main, press, relaunch, run_replay, send_signal, step, tap_keys,
-                     wait_for_title)
+from harness import (POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario,
+                     WindowVanished, expect_exit, expect_exit_without_window,
+                     expect_output_pattern, expect_play, expect_quiet, expect_running,
+                     expect_window_shown, game_file, hold_key, key_down, main, press, relaunch,
+                     run_replay, send_signal, step, tap_keys, wait_for_title)
 
 RECORDING = "game.rec"
 WIDTH = 640
@@ -109,12 +109,12 @@ def expect_recording(ending, name=RECORDING):
     return run
 
 
-def expect_replay_agrees():
+def expect_replay_agrees(name=RECORDING):
     """cirkulon-replay runs the recording to the state the game wrote, byte for byte."""
-    @step("cirkulon-replay reaches the recorded state")
+    @step(f"cirkulon-replay reaches the state recorded in {name}")
     def run(game):
-        recording = recording_of(game)
-        done = run_replay(game, RECORDING)
+        recording = recording_of(game, name)
+        done = run_replay(game, name)
         lines = done.stdout.split(b"\n")
         if done.returncode != 0 or done.stderr or lines != [recording.state, b'{"exit":0}', b""]:
             shown = [line[:80] for line in lines]
@@ -198,7 +198,8 @@ def expect_replay_runs():
 def white_in_pause_text(shot):
     white = 0
     for y in PAUSE_TEXT_ROWS:
-        row = shot[(y * WIDTH + PAUSE_TEXT_COLUMNS.start) * 3:(y * WIDTH + PAUSE_TEXT_COLUMNS.stop) * 3]
+        start = (y * WIDTH + PAUSE_TEXT_COLUMNS.start) * 3
+        row = shot[start:start + len(PAUSE_TEXT_COLUMNS) * 3]
         white += sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == b"\xff\xff\xff")
     return white
 
@@ -304,13 +305,14 @@ def checked_recording(ending):
 RECORD = ("--record", RECORDING)
 # The game may lose its last ball while a scenario still plays: it then runs once more.
 MAY_END = {"retry_if_ended_by_itself": True, "args": RECORD}
-EARLIER = b"an earlier game's recording\n"
+# Longer than a short game's recording: a file not cut to nothing before a new recording
+# would keep its tail after the new state line.
+EARLIER = b"# an earlier game's recording\n" * 10000
 
 # Bad recordings for --play: the file's bytes and the line its fault is on.
 BAD_RECORDINGS = [
     ("empty", b"", 1),
-    ("binary-garbage", bytes((i * 151 + 7) % 256 for i in range(1024) if (i * 151 + 7) % 256 != 10),
-     1),
+    ("binary-garbage", bytes(b for b in ((i * 151 + 7) % 256 for i in range(1024)) if b != 10), 1),
     ("truncated-reads", b"# A game of Cirkulon.\nreads 3185\nstart\nreads 3190\npass\nreads\n", 6),
 ]
 
@@ -325,7 +327,8 @@ SCENARIOS = [
         note_size("play with up to 2048 balls")], **MAY_END),
     Scenario("last-ball-lost", [
         *start_play(), hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
-        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s\n"), expect_output_pattern("stderr", ""),
+        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s\n"),
+        expect_output_pattern("stderr", ""),
         expect_recording("lost"), expect_replay_agrees(), note_size("ordinary play")],
         args=RECORD),
     Scenario("ball-limit", [
@@ -362,7 +365,7 @@ SCENARIOS = [
         expect_file(RECORDING, None),
         relaunch("--record", "taken.rec", "--force"), wait_for_title(), *start_play(),
         tap_keys("d", "d", "d"), *escape_and_exit(), expect_output_pattern("stdout", SCORE_LINE),
-        expect_recording("escape", "taken.rec")],
+        expect_recording("escape", "taken.rec"), expect_replay_agrees("taken.rec")],
         args=("--record", "taken.rec"), files={"taken.rec": EARLIER}, wait_for_title=False),
     Scenario("record-to-full-disk", [
         *start_play(), tap_keys("d", "d", "d"), expect_running(2.0), *escape_and_exit(),
