@@ -17,15 +17,14 @@ import signal
 import sys
 import time
 
-from harness import (POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario,
-                     WindowVanished, expect_exit, expect_exit_without_window,
+from harness import (POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario,
+                     WindowVanished, expect_exit, expect_exit_without_window, expect_only_the_score,
                      expect_output_pattern, expect_play, expect_quiet, expect_running,
                      expect_window_shown, game_file, hold_key, key_down, main, press, relaunch,
                      run_replay, send_signal, step, tap_keys, wait_for_title)
 
 RECORDING = "game.rec"
 WIDTH = 640
-SCORE_LINE = r"Score \d+, -?\d+ bricks? left, (\d+ min )?\d+ s\n"
 
 # SDL key symbols as the recording writes them.
 KEY_SYMBOLS = {"d": 100, "f": 102, "g": 103, "h": 104, "p": 112, "Escape": 27, "Up": 273,
@@ -168,8 +167,8 @@ def expect_recent_readings():
         recorded = recording_of(game).played_ms() / 1000
         played_at_least = game.signalled - game.play_shown
         played_at_most = game.signalled - game.launched
-        game.notes.append(f"killed {played_at_least:.1f} s after play showed; the recording "
-                          f"reaches {recorded:.1f} s of play")
+        game.notes.append(f"killed {played_at_least:.2f} s after play showed; the recording "
+                          f"reaches {recorded:.2f} s of play")
         if recorded < played_at_least - KILL_LAG_LIMIT or recorded > played_at_most:
             raise Failure(f"the recording holds {recorded:.1f} s of play; the game played "
                           f"{played_at_least:.1f} to {played_at_most:.1f} s before the kill")
@@ -298,7 +297,7 @@ def escape_and_exit():
 
 
 def checked_recording(ending):
-    return [expect_output_pattern("stdout", SCORE_LINE), expect_recording(ending),
+    return [expect_only_the_score(), expect_recording(ending),
             expect_replay_agrees()]
 
 
@@ -364,12 +363,12 @@ SCENARIOS = [
         relaunch(*RECORD), wait_for_title(), key_down("Escape"), expect_exit(0), expect_quiet(),
         expect_file(RECORDING, None),
         relaunch("--record", "taken.rec", "--force"), wait_for_title(), *start_play(),
-        tap_keys("d", "d", "d"), *escape_and_exit(), expect_output_pattern("stdout", SCORE_LINE),
+        tap_keys("d", "d", "d"), *escape_and_exit(), expect_only_the_score(),
         expect_recording("escape", "taken.rec"), expect_replay_agrees("taken.rec")],
         args=("--record", "taken.rec"), files={"taken.rec": EARLIER}, wait_for_title=False),
     Scenario("record-to-full-disk", [
         *start_play(), tap_keys("d", "d", "d"), expect_running(2.0), *escape_and_exit(),
-        expect_output_pattern("stdout", SCORE_LINE),
+        expect_output_pattern("stdout", SCORE_LINE.pattern + "\n"),
         expect_output_pattern("stderr", "cirkulon: recording to /dev/full stopped: No space left "
                                         "on device; play goes on unrecorded\n")],
         retry_if_ended_by_itself=True, args=("--record", "/dev/full", "--force")),
