@@ -587,14 +587,11 @@ def expect_window_shown():
     """A window shows; `game.window_shown` keeps when it was first seen."""
     @step("a window shows")
     def run(game):
-        deadline = time.monotonic() + WINDOW_TIMEOUT
-        while time.monotonic() < deadline:
-            game.ensure_running("its window should show")
-            if game.window() is not None:
-                game.window_shown = time.monotonic()
-                return
-            time.sleep(POLL_INTERVAL)
-        raise Failure(f"no window showed within {WINDOW_TIMEOUT:.0f} s")
+        def look():
+            return None if game.window() is not None else "no window"
+        if game.wait_until("its window should show", look, WINDOW_TIMEOUT) is not None:
+            raise Failure(f"no window showed within {WINDOW_TIMEOUT:.0f} s")
+        game.window_shown = time.monotonic()
     return run
 
 

@@ -17,11 +17,11 @@ import signal
 import sys
 import time
 
-from harness import (POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario,
-                     WindowVanished, expect_exit, expect_exit_without_window, expect_only_the_score,
-                     expect_output_pattern, expect_play, expect_quiet, expect_running,
-                     expect_window_shown, game_file, hold_key, key_down, main, press, relaunch,
-                     run_replay, send_signal, step, tap_keys, wait_for_title)
+from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, expect_exit,
+                     expect_exit_without_window, expect_only_the_score, expect_output_pattern,
+                     expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
+                     hold_key, key_down, main, press, relaunch, run_replay, send_signal, step,
+                     tap_keys, wait_for_title)
 
 RECORDING = "game.rec"
 WIDTH = 640
@@ -43,6 +43,7 @@ LOSS_TIMEOUT = 10.0  # s: with the paddle turned away the ball is lost some 3 s 
 # A recording is written at least every 500 ms of play; the last pass before a kill can be
 # slow on a loaded machine.
 KILL_LAG_LIMIT = 1.5  # s
+WATCH_INTERVAL = 0.1  # s
 SIZE_LIMIT_PER_MINUTE = 4 << 20  # bytes: a loose bound, only against runaway writing
 
 # The pause: "PAUSED" and "P to go on, Esc to quit" in white, centred at 230 and 260 px from
@@ -159,6 +160,33 @@ def note_size(kind):
     return run
 
 
+def recorded_seconds(game):
+    """How much play the recording holds so far; none while its start is not written."""
+    data = game_file(game, RECORDING) or b""
+    complete = data.split(b"\n")[:-1]  # a line may still be on its way
+    readings = [int(line.split()[1]) for line in complete if line.startswith(b"reads ")]
+    return (readings[-1] - readings[0]) / 1000 if readings else 0.0
+
+
+def watch_recording(seconds):
+    """While the game plays for `seconds`, the recording on disk keeps within about a second of
+    play: play since the start-up's reading lasted at least since the first screenshot of it."""
+    @step(f"play {seconds:g} s with the recording on disk never more than {KILL_LAG_LIMIT:g} s "
+          f"behind")
+    def run(game):
+        end = time.monotonic() + seconds
+        worst = 0.0
+        while time.monotonic() < end:
+            game.ensure_running("the recording is watched")
+            behind = time.monotonic() - game.play_shown - recorded_seconds(game)
+            worst = max(worst, behind)
+            if behind > KILL_LAG_LIMIT:
+                raise Failure(f"the recording on disk is {behind:.2f} s behind play")
+            time.sleep(WATCH_INTERVAL)
+        game.notes.append(f"the recording on disk was at most {worst:.2f} s behind play")
+    return run
+
+
 def expect_recent_readings():
     """A killed game's recording reaches to within about a second of the kill: play from the
     start-up's reading to the kill lasted at least from the first screenshot of play on."""
@@ -233,15 +261,11 @@ def expect_shown(name, within):
     """A screenshot of the window is, pixel for pixel, the one kept under `name`."""
     @step(f"the window shows {name!r} within {within:g} s")
     def run(game):
-        deadline = time.monotonic() + within
-        while time.monotonic() < deadline:
-            game.ensure_running(f"{name!r} should show")
-            try:
-                if game.screenshot() == game.shots[name]:
-                    return
-            except WindowVanished:
-                time.sleep(POLL_INTERVAL)  # the playback's window is still to come
-        raise Failure(f"no screenshot within {within:g} s was {name!r}")
+        def look():
+            return None if game.screenshot() == game.shots[name] else "other frames"
+        seen = game.wait_until(f"{name!r} should show", look, within)
+        if seen is not None:
+            raise Failure(f"no screenshot within {within:g} s was {name!r}; the last: {seen}")
     return run
 
 
@@ -335,7 +359,7 @@ SCENARIOS = [
         *checked_recording("escape"), expect_balls(BALL_LIMIT - LIMIT_LOSS, BALL_LIMIT),
         note_size("play at the ball limit")], **MAY_END),
     Scenario("killed", [
-        *start_play(), tap_keys("d", "d", "d"), expect_running(3.0), send_signal(signal.SIGKILL),
+        *start_play(), tap_keys("d", "d", "d"), watch_recording(4.0), send_signal(signal.SIGKILL),
         expect_killed(), expect_recording(None), expect_replay_runs(), expect_recent_readings()],
         **MAY_END),
     Scenario("terminated", [
