@@ -12,7 +12,6 @@ Run: with-xvfb recording.py --game build/cirkulon --picture data/menu.bmp
 """
 
 import json
-import re
 import signal
 import sys
 import time
