@@ -742,6 +742,10 @@ def stop_on_terminate(signum, _frame):
 
 def main(scenarios):
     signal.signal(signal.SIGTERM, stop_on_terminate)
+    # with-xvfb runs the scenarios in the background, where the shell sets SIGINT to be
+    # ignored, and the game would inherit that: catching it here gives the game the default,
+    # as a game started from a terminal has.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     parser = argparse.ArgumentParser(description="Runs scenarios of the real game.")
     parser.add_argument("--list", action="store_true", help="print the scenario names")
     parser.add_argument("--list-without-display", action="store_true",

@@ -20,7 +20,7 @@ from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, e
                      expect_exit_without_window, expect_only_the_score, expect_output_pattern,
                      expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
                      hold_key, key_down, main, press, relaunch, run_replay, send_signal, step,
-                     tap_keys, wait_for_title)
+                     tap_keys, wait_for_title, wm_close)
 
 RECORDING = "game.rec"
 WIDTH = 640
@@ -331,6 +331,10 @@ MAY_END = {"retry_if_ended_by_itself": True, "args": RECORD}
 # would keep its tail after the new state line.
 EARLIER = b"# an earlier game's recording\n" * 10000
 
+# What ends a game as closing its window does.
+WINDOW_ENDINGS = [("terminated", send_signal(signal.SIGTERM)),
+                  ("interrupted", send_signal(signal.SIGINT)), ("window-closed", wm_close())]
+
 # Bad recordings for --play: the file's bytes and the line its fault is on.
 BAD_RECORDINGS = [
     ("empty", b"", 1),
@@ -361,9 +365,10 @@ SCENARIOS = [
         *start_play(), tap_keys("d", "d", "d"), watch_recording(4.0), send_signal(signal.SIGKILL),
         expect_killed(), expect_recording(None), expect_replay_runs(), expect_recent_readings()],
         **MAY_END),
-    Scenario("terminated", [
-        *start_play(), tap_keys("d", "d", "d"), expect_running(3.0), send_signal(signal.SIGTERM),
-        expect_exit(0, within=QUIT_TIMEOUT), *checked_recording("window")], **MAY_END),
+    *(Scenario(name, [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(3.0), ending,
+        expect_exit(0, within=QUIT_TIMEOUT), *checked_recording("window")], **MAY_END)
+      for name, ending in WINDOW_ENDINGS),
     # The playback shows the recorded pause at the recorded moment, for as long; the viewer's
     # Escape ends it even there.
     Scenario("playback", [
