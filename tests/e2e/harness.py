@@ -43,6 +43,7 @@ EXIT_TIMEOUT = 15.0  # s
 QUIT_TIMEOUT = 1.0  # s for Escape or a close request to end the game, even under load
 TOOL_TIMEOUT = 15.0  # s: one call of an X tool
 POLL_INTERVAL = 0.05  # s
+REPLAY_TIMEOUT = 60.0  # s for the replay tool to run a recording through
 
 IMPORT = "/usr/bin/import"
 CONVERT = "/usr/bin/convert"
@@ -124,16 +125,22 @@ class Game:
     are kept outside that directory, so that the directory shows what the game wrote."""
 
     def __init__(self, binary, picture, wm_close, workdir, with_picture, display=True,
-                 env_changes=None):
+                 env_changes=None, args=(), files=None, replay=None):
+        self.binary = binary
         self.wm_close_tool = wm_close
+        self.replay_tool = replay
         self.picture = load_picture(picture)
+        self.outdir = workdir
         self.workdir = os.path.join(workdir, "run")
         os.mkdir(self.workdir)
         if with_picture:
             shutil.copy(picture, os.path.join(self.workdir, PICTURE_NAME))
+        for name, content in (files or {}).items():
+            with open(os.path.join(self.workdir, name), "wb") as given:
+                given.write(content)
         self.files_given = sorted(os.listdir(self.workdir))
-        self.out_path = os.path.join(workdir, "stdout.txt")
-        self.err_path = os.path.join(workdir, "stderr.txt")
+        self.runs = []  # the runs before this one, as (arguments, status, stdout, stderr)
+        self.args = list(args)
         self.held_keys = []
         self.held_buttons = []
         self.last_shot = None
@@ -149,10 +156,21 @@ class Game:
                 env.pop(name, None)
             else:
                 env[name] = value
+        self.env = env
         self.root = self._root_window() if display else None
+        self.launch(self.args)
+
+    def launch(self, args):
+        """Starts a run of the game with `args`, its output in files of its own."""
+        self.args = list(args)
+        run = len(self.runs)
+        self.out_path = os.path.join(self.outdir, f"stdout-{run}.txt")
+        self.err_path = os.path.join(self.outdir, f"stderr-{run}.txt")
+        self.launched = time.monotonic()
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([binary], cwd=self.workdir, env=env,
-                                            stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            self.process = subprocess.Popen([self.binary, *self.args], cwd=self.workdir,
+                                            env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                            stderr=err)
 
     @staticmethod
     def _root_window():
@@ -198,8 +216,13 @@ class Game:
         if not self.ended():
             self.process.kill()
         self.process.wait()
+        self.release_held()
+
+    def release_held(self):
+        """Lets go of every key and button still held, so that the next press is a new one."""
         releases = [["keyup", key] for key in self.held_keys]
         releases += [["mouseup", str(button)] for button in self.held_buttons]
+        self.held_keys, self.held_buttons = [], []
         for release in releases:
             try:
                 run_tool(["xdotool", *release], check=False)
@@ -515,7 +538,8 @@ def expect_quiet():
     return run
 
 
-SCORE_LINE = re.compile(r"Score \d+, \d+ bricks? left, (\d+ min )?\d+ s")
+# The bricks left go below 0 when several balls count one brick in the same pass.
+SCORE_LINE = re.compile(r"Score \d+, -?\d+ bricks? left, (\d+ min )?\d+ s")
 
 
 def expect_only_the_score():
@@ -528,15 +552,116 @@ def expect_only_the_score():
     return run
 
 
+# ---- Several runs of the game in one scenario, signals, and the tools and files they use ----
+
+def relaunch(*args):
+    """Starts the game again with `args`, in the same working directory, once the run before
+    has ended; that run's arguments, status and output stay in `game.runs`."""
+    @step(f"run the game again: cirkulon {' '.join(args)}")
+    def run(game):
+        if not game.ended():
+            raise Failure(f"the run with {' '.join(game.args)!r} still goes on")
+        game.runs.append((game.args, game.process.returncode, game.stdout(), game.stderr()))
+        game.release_held()
+        game.last_shot = None
+        game.play_shown = None
+        game.launch(args)
+    return run
+
+
+def wait_for_title():
+    @step("the title screen shows")
+    def run(game):
+        game.wait_for_title()
+    return run
+
+
+def expect_window_shown():
+    """A window shows; `game.window_shown` keeps when it was first seen."""
+    @step("a window shows")
+    def run(game):
+        def look():
+            return None if game.window() is not None else "no window"
+        if game.wait_until("its window should show", look, WINDOW_TIMEOUT) is not None:
+            raise Failure(f"no window showed within {WINDOW_TIMEOUT:.0f} s")
+        game.window_shown = time.monotonic()
+    return run
+
+
+def expect_exit_without_window(status, within=EXIT_TIMEOUT):
+    """The game ends with `status` within `within` seconds, and no window shows meanwhile."""
+    @step(f"game exits with status {status} within {within:g} s, showing no window")
+    def run(game):
+        deadline = time.monotonic() + within
+        while not game.ended():
+            if game.window() is not None:
+                raise Failure("a window showed")
+            if time.monotonic() >= deadline:
+                raise Failure(f"the game still runs {within:g} s later")
+            time.sleep(POLL_INTERVAL)
+        if game.process.returncode != status:
+            raise Failure(f"the game exited with status {game.process.returncode}; "
+                          f"stderr: {game.stderr().strip()!r}")
+    return run
+
+
+def send_signal(signum):
+    """Sends the game a signal; `game.signalled` keeps when."""
+    @step(f"send {signal.Signals(signum).name} to the game")
+    def run(game):
+        game.ensure_running(f"{signal.Signals(signum).name} should reach it")
+        game.process.send_signal(signum)
+        game.signalled = time.monotonic()
+    return run
+
+
+def expect_output_pattern(stream, pattern):
+    """The game's `stream` ("stdout" or "stderr") is, in full, what the regular expression
+    `pattern` matches."""
+    @step(f"{stream} is {pattern!r}")
+    def run(game):
+        text = getattr(game, stream)()
+        if re.fullmatch(pattern, text) is None:
+            raise Failure(f"{stream} is {text!r}")
+    return run
+
+
+def game_file(game, name):
+    """The bytes of a file in the game's working directory, or None when there is none."""
+    try:
+        with open(os.path.join(game.workdir, name), "rb") as written:
+            return written.read()
+    except FileNotFoundError:
+        return None
+
+
+def run_replay(game, name):
+    """Runs the replay tool on a file of the game's working directory."""
+    if not game.replay_tool:
+        raise Failure("no replay tool: give --replay")
+    try:
+        return subprocess.run([game.replay_tool, name], cwd=game.workdir,
+                              stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=REPLAY_TIMEOUT, check=False)
+    except subprocess.TimeoutExpired as error:
+        raise Failure(f"the replay of {name} took over {REPLAY_TIMEOUT:g} s") from error
+
+# ---- end of the block on several runs, signals, tools and files ----
+
+
 class Scenario:
     """Steps run in order on one run of the game. With the picture in its working directory,
     the game is first given time to show it, unless `wait_for_title` is false. With `display`
     false the game runs without DISPLAY and SDL_VIDEODRIVER, and so does the scenario. `env`
-    sets further variables for the game alone (None unsets one)."""
+    sets further variables for the game alone (None unsets one). `args` are the game's command
+    line; `files` maps names to the bytes of files put in its working directory before it
+    starts."""
 
     def __init__(self, name, steps, with_picture=True, wait_for_title=True, display=True,
-                 env=None):
+                 env=None, args=(), files=None):
         self.name = name
+        self.args = args
+        self.files = files
         self.steps = steps
         self.with_picture = with_picture
         self.display = display
@@ -552,7 +677,7 @@ def run_scenario(scenario, args):
     current = "start the game"
     try:
         game = Game(args.game, args.picture, args.wm_close, workdir, scenario.with_picture,
-                    scenario.display, scenario.env)
+                    scenario.display, scenario.env, scenario.args, scenario.files, args.replay)
         if scenario.wait_for_title:
             current = "wait for the title screen"
             game.wait_for_title()
@@ -594,6 +719,10 @@ def stop_on_terminate(signum, _frame):
 
 def main(scenarios):
     signal.signal(signal.SIGTERM, stop_on_terminate)
+    # with-xvfb runs the scenarios in the background, where the shell sets SIGINT to be
+    # ignored, and the game would inherit that: catching it here gives the game the default,
+    # as a game started from a terminal has.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     parser = argparse.ArgumentParser(description="Runs scenarios of the real game.")
     parser.add_argument("--list", action="store_true", help="print the scenario names")
     parser.add_argument("--list-without-display", action="store_true",
@@ -602,6 +731,7 @@ def main(scenarios):
     parser.add_argument("--picture", help="the title picture to put in the working directory")
     parser.add_argument("--wm-close", help="the wm_close tool")
     parser.add_argument("--artifacts", help="where to keep the screenshots of failures")
+    parser.add_argument("--replay", help="the replay tool, cirkulon-replay")
     parser.add_argument("names", nargs="*", help="scenarios to run (default: all)")
     args = parser.parse_args()
 

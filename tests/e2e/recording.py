@@ -1,0 +1,410 @@
+#!/usr/bin/python3
+# recording.py: real games recorded, checked by cirkulon-replay and watched with --play.
+"""Each scenario plays the real game on the real clock, driven by X input, with a recording
+going; the recording is then run through cirkulon-replay, which must reach the very state the
+game wrote when it ended, or through the game's own playback, which must show what the player
+saw at the pace it was played. Other scenarios give the game recordings or record paths it
+must refuse.
+
+Run: with-xvfb recording.py --game build/cirkulon --picture data/menu.bmp
+     --wm-close build/tests/e2e/wm_close --replay build/tools/replay/cirkulon-replay
+     [SCENARIO...]
+"""
+
+import json
+import signal
+import sys
+import time
+
+from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, expect_exit,
+                     expect_exit_without_window, expect_only_the_score, expect_output_pattern,
+                     expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
+                     hold_key, key_down, main, press, relaunch, run_replay, send_signal, step,
+                     tap_keys, wait_for_title, wm_close)
+
+RECORDING = "game.rec"
+WIDTH = 640
+
+# SDL key symbols as the recording writes them.
+KEY_SYMBOLS = {"d": 100, "f": 102, "g": 103, "h": 104, "p": 112, "Escape": 27, "Up": 273,
+               "Down": 274, "Right": 275, "Left": 276}
+BONUS_KEYS = ("f", "g", "h", "Up", "Down")
+
+BALL_LIMIT = 4096
+SPLITS = 11  # taps of D, each of which doubles the balls: 2048 of them
+MANY_BALLS = 1024
+# D held repeats every 20 ms: the balls reach their limit in 0.25 s and, split again and
+# again, stay near it; only the few lost since the last split are missing at the end.
+LIMIT_HOLD = 4.0  # s
+LIMIT_LOSS = 200
+TURN_TIME = 0.5  # s of holding an arrow key
+LOSS_TIMEOUT = 10.0  # s: with the paddle turned away the ball is lost some 3 s into play
+# A recording is written at least every 500 ms of play; the last pass before a kill can be
+# slow on a loaded machine.
+KILL_LAG_LIMIT = 1.5  # s
+WATCH_INTERVAL = 0.1  # s
+SIZE_LIMIT_PER_MINUTE = 4 << 20  # bytes: a loose bound, only against runaway writing
+
+# The pause: "PAUSED" and "P to go on, Esc to quit" in white, centred at 230 and 260 px from
+# the window's top.
+PAUSE_TEXT_ROWS = range(205, 275)
+PAUSE_TEXT_COLUMNS = range(200, 440)
+PAUSE_TEXT_MIN_WHITE = 100
+PAUSE_TIME = 3.0  # s
+FROZEN_TIMEOUT = 5.0  # s for the paused frame to show
+PLAYBACK_MIN_PACE = 0.8  # of the recorded game's length at least
+PLAYBACK_SLACK = 15.0  # s beyond the recorded length for the playback's start-up and end
+
+
+class Recording:
+    """A recording's lines, the clock readings it holds, how it ended and its final state."""
+
+    def __init__(self, data):
+        self.data = data
+        self.lines = data.split(b"\n")
+        if self.lines and self.lines[-1] == b"":
+            self.lines.pop()
+        self.readings = [int(line.split()[1]) for line in self.lines if line.startswith(b"reads ")]
+        ends = [line for line in self.lines if line.startswith(b"end ")]
+        self.end = ends[0][len(b"end "):].decode() if ends else None
+        states = [line for line in self.lines if line.startswith(b"state ")]
+        self.state = states[0][len(b"state "):] if states else None
+        if not self.readings:
+            raise Failure(f"the recording holds no clock reading: {data[:300]!r}")
+
+    def played_ms(self):
+        """From the start-up's reading to the last one."""
+        return self.readings[-1] - self.readings[0]
+
+    def keys_pressed(self):
+        return {int(line.split()[1]) for line in self.lines if line.startswith(b"keydown ")}
+
+
+def recording_of(game, name=RECORDING):
+    data = game_file(game, name)
+    if data is None:
+        raise Failure(f"the game left no {name}")
+    return Recording(data)
+
+
+def start_play():
+    return [press(1, *START_POINT), expect_play()]
+
+
+def expect_recording(ending, name=RECORDING):
+    """The recording ends with `end ENDING` and the game's state, or, with `ending` None, with
+    neither: a game killed before it could write them."""
+    @step(f"{name} ends with {'no end line' if ending is None else 'end ' + ending}")
+    def run(game):
+        recording = recording_of(game, name)
+        last = recording.lines[-2:]
+        if ending is None:
+            if recording.end is not None or recording.state is not None:
+                raise Failure(f"the killed game's recording ends with {last!r}")
+            return
+        if recording.end != ending or not last[-1].startswith(b"state {") or \
+                last[0] != f"end {ending}".encode():
+            raise Failure(f"the recording ends with {[line[:80] for line in last]!r}")
+    return run
+
+
+def expect_replay_agrees(name=RECORDING):
+    """cirkulon-replay runs the recording to the state the game wrote, byte for byte."""
+    @step(f"cirkulon-replay reaches the state recorded in {name}")
+    def run(game):
+        recording = recording_of(game, name)
+        done = run_replay(game, name)
+        lines = done.stdout.split(b"\n")
+        if done.returncode != 0 or done.stderr or lines != [recording.state, b'{"exit":0}', b""]:
+            shown = [line[:80] for line in lines]
+            raise Failure(f"cirkulon-replay exited with status {done.returncode}, printed "
+                          f"{shown!r} and {done.stderr.decode(errors='replace').strip()!r}; the "
+                          f"recorded state begins {recording.state[:80]!r}")
+    return run
+
+
+def expect_balls(low, high):
+    @step(f"the recorded state holds {low} to {high} balls")
+    def run(game):
+        balls = len(json.loads(recording_of(game).state)["balls"])
+        game.notes.append(f"{balls} balls at the end")
+        if not low <= balls <= high:
+            raise Failure(f"the game ended with {balls} balls")
+    return run
+
+
+def expect_keys_recorded(keys):
+    @step(f"the recording holds the presses of {' '.join(keys)}")
+    def run(game):
+        missing = [key for key in keys if KEY_SYMBOLS[key] not in recording_of(game).keys_pressed()]
+        if missing:
+            raise Failure(f"no keydown of {' '.join(missing)} in the recording")
+    return run
+
+
+def note_size(kind):
+    """Notes how fast the recording grew in play, and bounds it loosely. The state line at the
+    end is written once, whatever the game's length: it is counted apart."""
+    @step(f"the recording's size per minute of {kind}")
+    def run(game):
+        recording = recording_of(game)
+        state = len(recording.state) + len(b"state \n")
+        per_minute = (len(recording.data) - state) * 60000 / max(recording.played_ms(), 1)
+        game.notes.append(f"{kind}: {len(recording.data) - state} bytes over "
+                          f"{recording.played_ms() / 1000:.1f} s of play, "
+                          f"{per_minute / 1024:.0f} KiB per minute, and a state line of "
+                          f"{state} bytes")
+        if per_minute > SIZE_LIMIT_PER_MINUTE:
+            raise Failure(f"the recording grows by {per_minute / 2**20:.1f} MiB per minute")
+    return run
+
+
+def recorded_seconds(game):
+    """How much play the recording holds so far; none while its start is not written."""
+    data = game_file(game, RECORDING) or b""
+    complete = data.split(b"\n")[:-1]  # a line may still be on its way
+    readings = [int(line.split()[1]) for line in complete if line.startswith(b"reads ")]
+    return (readings[-1] - readings[0]) / 1000 if readings else 0.0
+
+
+def watch_recording(seconds):
+    """While the game plays for `seconds`, the recording on disk keeps within about a second of
+    play: play since the start-up's reading lasted at least since the first screenshot of it."""
+    @step(f"play {seconds:g} s with the recording on disk never more than {KILL_LAG_LIMIT:g} s "
+          f"behind")
+    def run(game):
+        end = time.monotonic() + seconds
+        worst = 0.0
+        while time.monotonic() < end:
+            game.ensure_running("the recording is watched")
+            behind = time.monotonic() - game.play_shown - recorded_seconds(game)
+            worst = max(worst, behind)
+            if behind > KILL_LAG_LIMIT:
+                raise Failure(f"the recording on disk is {behind:.2f} s behind play")
+            time.sleep(WATCH_INTERVAL)
+        game.notes.append(f"the recording on disk was at most {worst:.2f} s behind play")
+    return run
+
+
+def expect_recent_readings():
+    """A killed game's recording reaches to within about a second of the kill: play from the
+    start-up's reading to the kill lasted at least from the first screenshot of play on."""
+    @step(f"the recording's readings reach within {KILL_LAG_LIMIT:g} s of the kill")
+    def run(game):
+        recorded = recording_of(game).played_ms() / 1000
+        played_at_least = game.signalled - game.play_shown
+        played_at_most = game.signalled - game.launched
+        game.notes.append(f"killed {played_at_least:.2f} s after play showed; the recording "
+                          f"reaches {recorded:.2f} s of play")
+        if recorded < played_at_least - KILL_LAG_LIMIT or recorded > played_at_most:
+            raise Failure(f"the recording holds {recorded:.1f} s of play; the game played "
+                          f"{played_at_least:.1f} to {played_at_most:.1f} s before the kill")
+    return run
+
+
+def expect_killed():
+    @step("the game is killed")
+    def run(game):
+        status = game.process.wait(timeout=QUIT_TIMEOUT + 5)
+        if status != -signal.SIGKILL:
+            raise Failure(f"the game ended with status {status}")
+    return run
+
+
+def expect_replay_runs():
+    @step("cirkulon-replay runs the recording through")
+    def run(game):
+        done = run_replay(game, RECORDING)
+        if done.returncode != 0 or done.stderr:
+            raise Failure(f"cirkulon-replay exited with status {done.returncode}: "
+                          f"{done.stderr.decode(errors='replace').strip()!r}")
+    return run
+
+
+def white_in_pause_text(shot):
+    white = 0
+    for y in PAUSE_TEXT_ROWS:
+        start = (y * WIDTH + PAUSE_TEXT_COLUMNS.start) * 3
+        row = shot[start:start + len(PAUSE_TEXT_COLUMNS) * 3]
+        white += sum(1 for i in range(0, len(row), 3) if row[i:i + 3] == b"\xff\xff\xff")
+    return white
+
+
+def snapshot_paused(name):
+    """Keeps under `name` the paused frame: two screenshots in a row alike, with the pause's
+    words on them."""
+    @step(f"screenshot {name!r} of the frozen, paused frame")
+    def run(game):
+        deadline = time.monotonic() + FROZEN_TIMEOUT
+        previous = None
+        while time.monotonic() < deadline:
+            game.ensure_running("the game should be paused")
+            shot = game.screenshot()
+            if shot == previous and white_in_pause_text(shot) >= PAUSE_TEXT_MIN_WHITE:
+                game.shots[name] = shot
+                game.paused_at = time.monotonic()
+                return
+            previous = shot
+        raise Failure(f"no frozen frame with the pause's words within {FROZEN_TIMEOUT:g} s")
+    return run
+
+
+def stay_paused():
+    @step(f"stay paused until {PAUSE_TIME:g} s after the paused frame showed")
+    def run(game):
+        expect_running(max(PAUSE_TIME - (time.monotonic() - game.paused_at), 0))(game)
+    return run
+
+
+def expect_shown(name, within):
+    """A screenshot of the window is, pixel for pixel, the one kept under `name`."""
+    @step(f"the window shows {name!r} within {within:g} s")
+    def run(game):
+        def look():
+            return None if game.screenshot() == game.shots[name] else "other frames"
+        seen = game.wait_until(f"{name!r} should show", look, within)
+        if seen is not None:
+            raise Failure(f"no screenshot within {within:g} s was {name!r}; the last: {seen}")
+    return run
+
+
+def playback_length():
+    """Running the playback to its end takes about the recorded game's length: from its window
+    showing to its exit at least a large share of it, and not much more."""
+    @step(f"the playback ends by itself, taking at least {PLAYBACK_MIN_PACE:.0%} of the "
+          f"recorded game's length")
+    def run(game):
+        recorded = recording_of(game).played_ms() / 1000
+        expect_exit(0, within=recorded + PLAYBACK_SLACK)(game)
+        shown = time.monotonic() - game.window_shown
+        game.notes.append(f"playback: {shown:.1f} s from its window to its end for {recorded:.1f} "
+                          f"s of recorded play ({shown / recorded:.2f})")
+        if shown < recorded * PLAYBACK_MIN_PACE:
+            raise Failure(f"the playback of {recorded:.1f} s of play took {shown:.1f} s")
+    return run
+
+
+def expect_same_stdout_as_recorded():
+    """The playback ends with the score line that the recorded game printed."""
+    @step("the playback prints the recorded game's score line")
+    def run(game):
+        recorded = next(out for args, _, out, _ in game.runs if "--record" in args)
+        if game.stdout() != recorded:
+            raise Failure(f"the playback printed {game.stdout()!r}, the game {recorded!r}")
+    return run
+
+
+def expect_replay_refuses(line):
+    """cirkulon-replay refuses the file as the game did, at the same line."""
+    @step(f"cirkulon-replay refuses the recording at line {line}")
+    def run(game):
+        done = run_replay(game, RECORDING)
+        if done.returncode != 2 or done.stdout or done.stderr.decode(errors="replace") != \
+                game.stderr():
+            raise Failure(f"cirkulon-replay exited with status {done.returncode}, printed "
+                          f"{done.stdout[:80]!r} and {done.stderr[:200]!r}")
+    return run
+
+
+def expect_file(name, content):
+    @step(f"{name} holds {content[:40]!r}" if content is not None else f"there is no {name}")
+    def run(game):
+        seen = game_file(game, name)
+        if seen != content:
+            raise Failure(f"{name} holds {seen[:200] if seen is not None else None!r}")
+    return run
+
+
+def escape_and_exit():
+    return [key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)]
+
+
+def checked_recording(ending):
+    return [expect_only_the_score(), expect_recording(ending),
+            expect_replay_agrees()]
+
+
+RECORD = ("--record", RECORDING)
+RECORDED = {"args": RECORD}
+# Longer than a short game's recording: a file not cut to nothing before a new recording
+# would keep its tail after the new state line.
+EARLIER = b"# an earlier game's recording\n" * 10000
+
+# What ends a game as closing its window does.
+WINDOW_ENDINGS = [("terminated", send_signal(signal.SIGTERM)),
+                  ("interrupted", send_signal(signal.SIGINT)), ("window-closed", wm_close())]
+
+# Bad recordings for --play: the file's bytes and the line its fault is on.
+BAD_RECORDINGS = [
+    ("empty", b"", 1),
+    ("binary-garbage", bytes(b for b in ((i * 151 + 7) % 256 for i in range(1024)) if b != 10), 1),
+    ("truncated-reads", b"# A game of Cirkulon.\nreads 3185\nstart\nreads 3190\npass\nreads\n", 6),
+]
+
+SCENARIOS = [
+    # Splits first: with many balls none is lost while the paddle turns.
+    Scenario("every-key", [
+        *start_play(), tap_keys(*["d"] * SPLITS), tap_keys(*BONUS_KEYS),
+        hold_key("Right", TURN_TIME), hold_key("Left", TURN_TIME),
+        tap_keys("p"), expect_running(1.0), tap_keys("p"), expect_running(0.5),
+        *escape_and_exit(), *checked_recording("escape"),
+        expect_keys_recorded([*KEY_SYMBOLS]), expect_balls(MANY_BALLS, BALL_LIMIT),
+        note_size("play with up to 2048 balls")], **RECORDED),
+    Scenario("last-ball-lost", [
+        *start_play(), hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
+        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s\n"),
+        expect_output_pattern("stderr", ""),
+        expect_recording("lost"), expect_replay_agrees(), note_size("ordinary play")],
+        args=RECORD),
+    Scenario("ball-limit", [
+        *start_play(), key_down("d"), expect_running(LIMIT_HOLD), *escape_and_exit(),
+        *checked_recording("escape"), expect_balls(BALL_LIMIT - LIMIT_LOSS, BALL_LIMIT),
+        note_size("play at the ball limit")], **RECORDED),
+    Scenario("killed", [
+        *start_play(), tap_keys("d", "d", "d"), watch_recording(4.0), send_signal(signal.SIGKILL),
+        expect_killed(), expect_recording(None), expect_replay_runs(), expect_recent_readings()],
+        **RECORDED),
+    *(Scenario(name, [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(3.0), ending,
+        expect_exit(0, within=QUIT_TIMEOUT), *checked_recording("window")], **RECORDED)
+      for name, ending in WINDOW_ENDINGS),
+    # The playback shows the recorded pause at the recorded moment, for as long; the viewer's
+    # Escape ends it even there.
+    Scenario("playback", [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(1.0), tap_keys("p"),
+        snapshot_paused("paused"), stay_paused(), tap_keys("p"), expect_running(1.5),
+        *escape_and_exit(), *checked_recording("escape"),
+        relaunch("--play", RECORDING), expect_window_shown(),
+        expect_shown("paused", within=PLAYBACK_SLACK), playback_length(),
+        expect_same_stdout_as_recorded(),
+        relaunch("--play", RECORDING), expect_shown("paused", within=PLAYBACK_SLACK),
+        *escape_and_exit(), expect_quiet()], **RECORDED),
+    Scenario("record-refusals", [
+        expect_exit_without_window(1),
+        expect_output_pattern("stderr", "cirkulon: taken.rec already exists; add --force to "
+                                        "overwrite it\n"),
+        expect_file("taken.rec", EARLIER),
+        relaunch("--record", "missing/game.rec"), expect_exit_without_window(1),
+        expect_output_pattern("stderr", "cirkulon: cannot record to missing/game.rec: No such "
+                                        "file or directory\n"),
+        relaunch(*RECORD), wait_for_title(), key_down("Escape"), expect_exit(0), expect_quiet(),
+        expect_file(RECORDING, None),
+        relaunch("--record", "taken.rec", "--force"), wait_for_title(), *start_play(),
+        tap_keys("d", "d", "d"), *escape_and_exit(), expect_only_the_score(),
+        expect_recording("escape", "taken.rec"), expect_replay_agrees("taken.rec")],
+        args=("--record", "taken.rec"), files={"taken.rec": EARLIER}, wait_for_title=False),
+    Scenario("record-to-full-disk", [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(2.0), *escape_and_exit(),
+        expect_output_pattern("stdout", SCORE_LINE.pattern + "\n"),
+        expect_output_pattern("stderr", "cirkulon: recording to /dev/full stopped: No space left "
+                                        "on device; play goes on unrecorded\n")],
+        args=("--record", "/dev/full", "--force")),
+    *(Scenario(f"bad-recording-{name}", [
+        expect_exit(2), expect_output_pattern("stderr", f"line {line}: [^\n]+\n"),
+        expect_output_pattern("stdout", ""), expect_replay_refuses(line)],
+        display=False, args=("--play", RECORDING), files={RECORDING: content})
+      for name, content, line in BAD_RECORDINGS),
+]
+
+if __name__ == "__main__":
+    sys.exit(main(SCENARIOS))
