@@ -37,7 +37,8 @@ std::string from_caller(const std::string &path) {
 }
 
 int g_record_fd = -1;
-std::string g_record_path; // as the player gave it, for messages
+std::string g_record_path;      // as the player gave it, for messages
+bool g_record_replaces = false; // the file was there before: quitting early leaves it be
 bool g_recording_begun = false;
 
 // When play ends the player learns the score; quitting from the title screen says nothing,
@@ -48,7 +49,7 @@ void exit_with_summary(int status) {
         std::printf("%s\n", game_summary().c_str());
         std::fflush(stdout);
     }
-    if (g_record_fd >= 0 && !g_recording_begun) {
+    if (g_record_fd >= 0 && !g_recording_begun && !g_record_replaces) {
         unlink(from_caller(g_record_path).c_str());
     }
     platform_sdl_hooks().exit(status);
@@ -62,7 +63,8 @@ void begin_recording() {
 [[noreturn]] void play(const options &chosen) {
     if (!chosen.record_path.empty()) {
         std::string error;
-        g_record_fd = recorder_open(from_caller(chosen.record_path), chosen.force, error);
+        g_record_fd =
+            recorder_open(from_caller(chosen.record_path), chosen.force, g_record_replaces, error);
         if (g_record_fd < 0) {
             std::fprintf(stderr, "cirkulon: %s\n", error.c_str());
             std::exit(1);

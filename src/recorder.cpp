@@ -8,6 +8,7 @@
 #include "timeline.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -267,9 +268,13 @@ std::string header() {
 
 } // namespace
 
-int recorder_open(const std::string &path, bool overwrite, std::string &error) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-    const int fd = open(path.c_str(), flags, 0644);
+int recorder_open(const std::string &path, bool overwrite, bool &replaces, std::string &error) {
+    replaces = false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST && overwrite) {
+        replaces = true;
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         error = errno == EEXIST ? path + " already exists; add --force to overwrite it"
                                 : "cannot record to " + path + ": " + std::strerror(errno);
@@ -283,6 +288,12 @@ void recorder_begin(int fd, const std::string &name) {
     g_recorder.fd = fd;
     g_recorder.name = name;
     g_recorder.inner = platform_current_hooks();
+    // An earlier file's tail must not outlast the new recording; a device has none.
+    struct stat file {};
+    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0) {
+        stop_recording(std::strerror(errno));
+        return;
+    }
     g_recorder.out = header();
     write_out();
     platform_set_hooks({recorder_ticks, recorder_poll_event, recorder_exit});

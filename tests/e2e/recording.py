@@ -389,6 +389,9 @@ SCENARIOS = [
                                         "file or directory\n"),
         relaunch(*RECORD), wait_for_title(), key_down("Escape"), expect_exit(0), expect_quiet(),
         expect_file(RECORDING, None),
+        # Overwriting starts with play: quitting from the title screen keeps the earlier file.
+        relaunch("--record", "taken.rec", "--force"), wait_for_title(), key_down("Escape"),
+        expect_exit(0), expect_file("taken.rec", EARLIER),
         relaunch("--record", "taken.rec", "--force"), wait_for_title(), *start_play(),
         tap_keys("d", "d", "d"), *escape_and_exit(), expect_only_the_score(),
         expect_recording("escape", "taken.rec"), expect_replay_agrees("taken.rec")],
