@@ -57,13 +57,15 @@ bool handle_event(const SDL_Event &event) {
 
 } // namespace
 
-void menu_init(int /*fullscreen*/) {
+void menu_init(int fullscreen) {
     g_game->menu = new (std::nothrow) menu{};
     if (g_game->menu == nullptr) {
         std::fprintf(stderr, "cirkulon: out of memory for the title screen\n");
         platform_exit(1);
     }
-    g_game->menu->screen = graphic_open_window(kTitleBitsPerPixel, SDL_SWSURFACE);
+    // The player who asks for the full screen gets it from the first picture on.
+    const Uint32 flags = SDL_SWSURFACE | (fullscreen != 0 ? SDL_FULLSCREEN : 0);
+    g_game->menu->screen = graphic_open_window(kTitleBitsPerPixel, flags);
 }
 
 void menu_create(int fullscreen) {

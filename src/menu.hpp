@@ -13,10 +13,10 @@ struct menu {
 // The picture the title screen shows, opened by its bare name from the working directory.
 constexpr const char *kMenuPicture = "menu.bmp";
 
-// Sets up the title screen and loads its picture. The mode is the same for any flag.
+// Sets up the title screen and loads its picture; a non-zero flag asks for the full screen.
 void menu_create(int fullscreen);
 
-// Creates the record and sets the plain 16-bit video mode.
+// Creates the record and sets the plain 16-bit video mode, full screen when asked.
 void menu_init(int fullscreen);
 
 // Shows the picture until the player starts play (returns) or quits (ends the program).
