@@ -13,6 +13,7 @@ marked `display=False` runs the game with no display at all and needs none itsel
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -130,7 +131,7 @@ class Game:
     are kept outside that directory, so that the directory shows what the game wrote."""
 
     def __init__(self, binary, picture, wm_close, workdir, with_picture, display=True,
-                 env_changes=None):
+                 env_changes=None, arguments=()):
         self.wm_close_tool = wm_close
         self.picture = load_picture(picture)
         self.workdir = os.path.join(workdir, "run")
@@ -157,7 +158,7 @@ class Game:
                 env[name] = value
         self.root = self._root_window() if display else None
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([binary], cwd=self.workdir, env=env,
+            self.process = subprocess.Popen([binary, *arguments], cwd=self.workdir, env=env,
                                             stdin=subprocess.DEVNULL, stdout=out, stderr=err)
 
     @staticmethod
@@ -516,16 +517,42 @@ def expect_quiet():
     return run
 
 
+# --- The end of play: the score line -----------------------------------------------------------
+
+# When play ends the game tells the player the score, the bricks left and the time played.
+SCORE_LINE = re.compile(r"Score (\d+), (\d+) bricks? left, (?:(\d+) min )?(\d+) s")
+
+
+def expect_score_line():
+    """Standard output is that one line and nothing else, and nothing went to standard error.
+    Keeps the seconds played in `game.seconds_played` for a later step."""
+    @step("the game printed its score line alone")
+    def run(game):
+        out, err = game.stdout(), game.stderr()
+        found = SCORE_LINE.fullmatch(out[:-1]) if out.endswith("\n") else None
+        if found is None or err:
+            raise Failure(f"stdout {out!r} is not one score line, or stderr {err!r} is not empty")
+        _, left, minutes, seconds = found.groups()
+        if int(seconds) >= 60 or minutes == "0" or (left == "1") != (" brick left" in out):
+            raise Failure(f"{out.strip()!r} counts minutes or bricks wrong")
+        game.seconds_played = int(minutes or 0) * 60 + int(seconds)
+    return run
+
+# --- end of the score line -------------------------------------------------------------------
+
+
 class Scenario:
     """Steps run in order on one run of the game. With the picture in its working directory,
     the game is first given time to show it, unless `wait_for_title` is false. With `display`
     false the game runs without DISPLAY and SDL_VIDEODRIVER, and so does the scenario. `env`
-    sets further variables for the game alone (None unsets one). With `retry_if_ended_by_itself`
-    a scenario in which the game ends by itself before the scenario is done runs once more."""
+    sets further variables for the game alone (None unsets one); `arguments` is its command
+    line. With `retry_if_ended_by_itself` a scenario in which the game ends by itself before the
+    scenario is done runs once more."""
 
     def __init__(self, name, steps, with_picture=True, wait_for_title=True, display=True,
-                 env=None, retry_if_ended_by_itself=False):
+                 env=None, retry_if_ended_by_itself=False, arguments=()):
         self.name = name
+        self.arguments = tuple(arguments)
         self.retry_if_ended_by_itself = retry_if_ended_by_itself
         self.steps = steps
         self.with_picture = with_picture
@@ -552,7 +579,7 @@ def run_attempt(scenario, args, last):
     current = "start the game"
     try:
         game = Game(args.game, args.picture, args.wm_close, workdir, scenario.with_picture,
-                    scenario.display, scenario.env)
+                    scenario.display, scenario.env, scenario.arguments)
         if scenario.wait_for_title:
             current = "wait for the title screen"
             game.wait_for_title()
