@@ -27,7 +27,7 @@ import time
 
 from harness import (IMPORT, POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario,
                      WindowVanished, black_fraction, expect_exit, expect_no_files_written,
-                     expect_play, expect_score_line, hold_key, key_down, main, press, run_tool,
+                     expect_play, expect_score_line, key_down, key_up, main, press, run_tool,
                      snapshot, step, tap_keys, title_mismatches, wm_close)
 
 WIDTH, HEIGHT = 640, 480
@@ -333,10 +333,12 @@ SCENARIOS = [
                [*start_play(), *pause_with(key), tap_keys(key), expect_going_on(),
                 key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT), expect_score_line()])
       for name, key in PAUSE_KEYS),
-    # Held down, the key repeats: only its first press counts.
+    # Held down, the key repeats every 20 ms: only its first press counts, while it is held
+    # and after it comes up.
     Scenario("pause-held-key",
-             [*start_play(), snapshot("running"), hold_key("p", 1.5), expect_paused("running"),
-              tap_keys("p"), expect_going_on(), key_down("Escape"), expect_exit(0)]),
+             [*start_play(), snapshot("running"), key_down("p"), expect_paused("running"),
+              key_up("p"), expect_still_paused(1.0), tap_keys("p"), expect_going_on(),
+              key_down("Escape"), expect_exit(0)]),
     *(Scenario(f"{name}-in-pause",
                [*start_play(), *pause_with("p"), quit_step,
                 expect_exit(0, within=QUIT_TIMEOUT), expect_score_line()])
