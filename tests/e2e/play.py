@@ -21,9 +21,8 @@ import sys
 import time
 
 from harness import (POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario, expect_exit,
-                     expect_no_files_written, expect_output_line, expect_play,
-                     expect_running, expect_score_line, hold_key, key_down, main, press,
-                     snapshot, step, tap_keys)
+                     expect_no_files_written, expect_output_line, expect_play, expect_running,
+                     expect_score_line, hold_key, key_down, main, press, snapshot, step, tap_keys)
 
 WIDTH, HEIGHT = 640, 480
 CENTRE_X, CENTRE_Y = WIDTH // 2, HEIGHT // 2
