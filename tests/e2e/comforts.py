@@ -25,10 +25,11 @@ import re
 import sys
 import time
 
-from harness import (IMPORT, POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario,
-                     WindowVanished, black_fraction, expect_exit, expect_no_files_written,
-                     expect_play, expect_score_line, key_down, key_up, main, press, run_tool,
-                     snapshot, step, tap_keys, title_mismatches, wm_close)
+from harness import (IMPORT, PLAY_MAX_BLACK, PLAY_MAX_TITLE_MATCH, PLAY_MIN_BLACK, POLL_INTERVAL,
+                     QUIT_TIMEOUT, START_POINT, Failure, Scenario, WindowVanished, black_fraction,
+                     expect_exit, expect_no_files_written, expect_play, expect_score_line,
+                     key_down, key_up, main, press, run_tool, snapshot, step, tap_keys,
+                     title_mismatches, wm_close)
 
 WIDTH, HEIGHT = 640, 480
 WHITE = (255, 255, 255)
@@ -63,6 +64,7 @@ MODE_LOG = "video-modes.log"  # in the game's working directory
 SDL_FULLSCREEN = 0x80000000
 SDL_OPENGL = 0x00000002
 FULL_SCREEN_TIMEOUT = 30.0  # s, as for the window's first appearance
+TITLE_MAX_BLACK = 0.5
 
 
 def marks(game):
@@ -269,9 +271,33 @@ def covering_window(game, width, height):
     return None
 
 
+def full_screen_problem(showing, shot, width, height, game):
+    """None when a screenshot of the whole screen shows `showing`, the title or play, whether
+    at its own size in the middle or scaled up to the screen; else what it shows."""
+    middle = middle_of(shot, width, height)
+    game.last_shot = middle
+    if showing == "title":
+        # The picture's own colours, or the middle of it scaled up: hardly any black.
+        if black_fraction(middle) < TITLE_MAX_BLACK:
+            as_is = title_mismatches(middle, game.picture[2], limit=0)[0] == 0
+            game.notes.append(f"on a {width}x{height} screen the title picture shows "
+                              f"{'at its own size in the middle' if as_is else 'scaled'}")
+            return None
+        return f"the middle of the screen is {black_fraction(middle):.0%} black"
+    # Play: the field's black over most of the screen (its border too, when not scaled), at
+    # least as many lit pixels as in a window of play, and not the title in the middle.
+    black = black_fraction(shot)
+    lit = round((1 - black) * width * height)
+    limit = int(WIDTH * HEIGHT * (1 - PLAY_MAX_TITLE_MATCH))
+    if (black >= PLAY_MIN_BLACK and lit >= (1 - PLAY_MAX_BLACK) * WIDTH * HEIGHT
+            and title_mismatches(middle, game.picture[2], limit=limit)[0] > limit):
+        return None
+    return f"the screen is {black:.0%} black, {lit} pixels lit"
+
+
 def expect_full_screen(showing):
-    """A window of the game covers the whole screen, and the middle of the screen shows
-    `showing`: the title picture or play."""
+    """A window of the game covers the whole screen, and the screen shows `showing`: the title
+    picture or play."""
     @step(f"the {showing} covers the whole screen")
     def run(game):
         size = run_tool(["xdotool", "getdisplaygeometry"]).split()
@@ -281,17 +307,11 @@ def expect_full_screen(showing):
         while time.monotonic() < deadline:
             game.ensure_running(f"the {showing} should cover the screen")
             if covering_window(game, width, height) is not None:
-                middle = middle_of(screen_shot(width, height), width, height)
-                game.last_shot = middle
-                if showing == "play" and game.shows_play(middle):
+                problem = full_screen_problem(showing, screen_shot(width, height), width,
+                                              height, game)
+                if problem is None:
                     return
-                if showing == "title" and black_fraction(middle) < 0.5:
-                    as_is = title_mismatches(middle, game.picture[2], limit=0)[0] == 0
-                    game.notes.append(f"on a {width}x{height} screen the title picture shows "
-                                      f"{'at its own size in the middle' if as_is else 'scaled'}")
-                    return
-                seen = (f"a window covers the screen; its middle is {black_fraction(middle):.0%} "
-                        f"black")
+                seen = f"a window covers the screen; {problem}"
             time.sleep(POLL_INTERVAL)
         raise Failure(f"after {FULL_SCREEN_TIMEOUT:g} s: {seen}")
     return run
