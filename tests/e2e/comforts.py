@@ -22,14 +22,15 @@ Run: with-xvfb comforts.py --game build/cirkulon --picture data/menu.bmp
 
 import os
 import re
+import signal
 import sys
 import time
 
 from harness import (IMPORT, PLAY_MAX_BLACK, PLAY_MAX_TITLE_MATCH, PLAY_MIN_BLACK, POLL_INTERVAL,
                      QUIT_TIMEOUT, START_POINT, Failure, Scenario, WindowVanished, black_fraction,
-                     expect_exit, expect_no_files_written, expect_play, expect_score_line,
-                     key_down, key_up, main, press, run_tool, snapshot, step, tap_keys,
-                     title_mismatches, wm_close)
+                     expect_exit, expect_no_files_written, expect_play, expect_quiet,
+                     expect_score_line, key_down, key_up, main, press, run_tool, snapshot, step,
+                     tap_keys, title_mismatches, wm_close)
 
 WIDTH, HEIGHT = 640, 480
 WHITE = (255, 255, 255)
@@ -177,6 +178,14 @@ def expect_pause_left_out():
                           f"{most:.1f} s of play")
         if game.seconds_played > most:
             raise Failure(f"{game.seconds_played} s played counts the {paused:.1f} s pause in")
+    return run
+
+
+def send_signal(number):
+    @step(f"send the game signal {signal.Signals(number).name}")
+    def run(game):
+        game.ensure_running("a signal should reach it")
+        game.process.send_signal(number)
     return run
 
 
@@ -373,6 +382,13 @@ SCENARIOS = [
     Scenario("escape-in-play-prints-the-score",
              [*start_play(), key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT),
               expect_score_line()]),
+    # A terminate request ends the game as closing the window does. (SIGINT takes the same
+    # way in SDL, but a scenario cannot send it: with-xvfb starts it in the background, where
+    # the shell has it ignored, and SDL leaves an ignored signal ignored.)
+    Scenario("sigterm-in-play", [*start_play(), send_signal(signal.SIGTERM),
+                                 expect_exit(0, within=QUIT_TIMEOUT), expect_score_line()]),
+    Scenario("sigterm-on-title", [send_signal(signal.SIGTERM),
+                                  expect_exit(0, within=QUIT_TIMEOUT), expect_quiet()]),
     # The command line, with no display: printing needs none.
     *(Scenario(name, [expect_exit(0, within=CLI_TIMEOUT), expect_help(),
                       expect_no_files_written()], arguments=[option], **NO_DISPLAY)
@@ -387,7 +403,7 @@ SCENARIOS = [
     *(Scenario(f"full-screen-{name}",
                [expect_full_screen("title"), expect_modes(1, True), tap_keys_mid_screen("space"),
                 expect_full_screen("play"), expect_modes(2, True),
-                tap_keys_mid_screen("Escape"), expect_exit(0)],
+                tap_keys_mid_screen("Escape"), expect_exit(0), expect_score_line()],
                wait_for_title=False, env=MODE_LOGGING, arguments=[option])
       for name, option in (("long", "--fullscreen"), ("short", "-f"))),
     Scenario("windowed", [expect_modes(1, False), *start_play(), expect_modes(2, False),
