@@ -36,7 +36,8 @@ WIDTH, HEIGHT = 640, 480
 WHITE = (255, 255, 255)
 
 # The two lines of a paused frame, centred, baselines 250 and 220 pixels from the bottom:
-# window rows from the top that hold each line's glyphs, and the width the line can have.
+# window rows from the top that hold each line's glyphs, the width the line can have, and the
+# fewest white pixels its glyphs light (the two take some 1170 together).
 PAUSED_LINES = (
     ("PAUSED", range(212, 236), (60, 110), 100),
     ("P to go on, Esc to quit", range(242, 270), (150, 230), 150),
