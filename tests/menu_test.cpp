@@ -280,11 +280,12 @@ TEST_F(TitleScreen, OpensAPlain16BitWindowWithTheCaption) {
     EXPECT_EQ(g_game->menu->image->h, kPictureHeight);
 }
 
-TEST_F(TitleScreen, TheFullScreenFlagChangesNothing) {
+// --fullscreen reaches the title screen too: the same plain 16-bit mode, full screen.
+TEST_F(TitleScreen, TheFullScreenFlagAsksForTheFullScreenOnly) {
     menu_create(1);
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(screen()->format->BitsPerPixel, 16);
-    EXPECT_EQ(screen()->flags & (SDL_FULLSCREEN | SDL_OPENGL), 0u);
+    EXPECT_EQ(screen()->flags & (SDL_FULLSCREEN | SDL_OPENGL), Uint32{SDL_FULLSCREEN});
 }
 
 // The picture stands at the top-left corner at its own size; the rest of the window stays

@@ -538,18 +538,29 @@ def expect_quiet():
     return run
 
 
-# The bricks left go below 0 when several balls count one brick in the same pass.
-SCORE_LINE = re.compile(r"Score \d+, -?\d+ bricks? left, (\d+ min )?\d+ s")
+# --- The end of play: the score line -----------------------------------------------------------
+
+# When play ends the game tells the player the score, the bricks left and the time played. The
+# bricks left go below 0 when several balls count one brick in the same pass.
+SCORE_LINE = re.compile(r"Score (\d+), (-?\d+) bricks? left, (?:(\d+) min )?(\d+) s")
 
 
-def expect_only_the_score():
-    """When play ends the game prints its score line on standard output, and nothing else."""
-    @step("the score line alone printed")
+def expect_score_line():
+    """Standard output is that one line and nothing else, and nothing went to standard error.
+    Keeps the seconds played in `game.seconds_played` for a later step."""
+    @step("the game printed its score line alone")
     def run(game):
-        lines = game.stdout().splitlines()
-        if len(lines) != 1 or not SCORE_LINE.fullmatch(lines[0]) or game.stderr():
-            raise Failure(f"the game printed {game.stdout()!r} and {game.stderr()!r}")
+        out, err = game.stdout(), game.stderr()
+        found = SCORE_LINE.fullmatch(out[:-1]) if out.endswith("\n") else None
+        if found is None or err:
+            raise Failure(f"stdout {out!r} is not one score line, or stderr {err!r} is not empty")
+        _, left, minutes, seconds = found.groups()
+        if int(seconds) >= 60 or minutes == "0" or (left == "1") != (" brick left" in out):
+            raise Failure(f"{out.strip()!r} counts minutes or bricks wrong")
+        game.seconds_played = int(minutes or 0) * 60 + int(seconds)
     return run
+
+# --- end of the score line -------------------------------------------------------------------
 
 
 # ---- Several runs of the game in one scenario, signals, and the tools and files they use ----

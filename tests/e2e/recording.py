@@ -17,7 +17,7 @@ import sys
 import time
 
 from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, expect_exit,
-                     expect_exit_without_window, expect_only_the_score, expect_output_pattern,
+                     expect_exit_without_window, expect_score_line, expect_output_pattern,
                      expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
                      hold_key, key_down, main, press, relaunch, run_replay, send_signal, step,
                      tap_keys, wait_for_title, wm_close)
@@ -320,7 +320,7 @@ def escape_and_exit():
 
 
 def checked_recording(ending):
-    return [expect_only_the_score(), expect_recording(ending),
+    return [expect_score_line(), expect_recording(ending),
             expect_replay_agrees()]
 
 
@@ -393,7 +393,7 @@ SCENARIOS = [
         relaunch("--record", "taken.rec", "--force"), wait_for_title(), key_down("Escape"),
         expect_exit(0), expect_file("taken.rec", EARLIER),
         relaunch("--record", "taken.rec", "--force"), wait_for_title(), *start_play(),
-        tap_keys("d", "d", "d"), *escape_and_exit(), expect_only_the_score(),
+        tap_keys("d", "d", "d"), *escape_and_exit(), expect_score_line(),
         expect_recording("escape", "taken.rec"), expect_replay_agrees("taken.rec")],
         args=("--record", "taken.rec"), files={"taken.rec": EARLIER}, wait_for_title=False),
     Scenario("record-to-full-disk", [
