@@ -53,12 +53,17 @@ void close(std::string &out, char bracket) {
     }
 }
 
+// The polar placement that the paddle, the bricks and the balls share.
+void put_placement(std::string &out, const vec3 &pos, float r, float theta, float phi) {
+    put(out, "pos", {pos.x, pos.y, pos.z});
+    put(out, "r", r);
+    put(out, "theta", theta);
+    put(out, "phi", phi);
+}
+
 std::string player_object(const player &paddle) {
     std::string out = "{";
-    put(out, "pos", {paddle.pos.x, paddle.pos.y, paddle.pos.z});
-    put(out, "r", paddle.r);
-    put(out, "theta", paddle.theta);
-    put(out, "phi", paddle.phi);
+    put_placement(out, paddle.pos, paddle.r, paddle.theta, paddle.phi);
     put(out, "speed", paddle.speed);
     put(out, "width", paddle.width);
     put(out, "base_width", paddle.base_width);
@@ -73,10 +78,7 @@ std::string player_object(const player &paddle) {
 
 void put_brick(std::string &out, const bricker &brick) {
     out += '{';
-    put(out, "pos", {brick.pos.x, brick.pos.y, brick.pos.z});
-    put(out, "r", brick.r);
-    put(out, "theta", brick.theta);
-    put(out, "phi", brick.phi);
+    put_placement(out, brick.pos, brick.r, brick.theta, brick.phi);
     put(out, "color", {brick.color.r, brick.color.g, brick.color.b});
     put(out, "core_radius", brick.core_radius);
     put(out, "halo_radius", brick.halo_radius);
@@ -89,10 +91,7 @@ void put_brick(std::string &out, const bricker &brick) {
 
 void put_ball(std::string &out, const roller &ball) {
     out += '{';
-    put(out, "pos", {ball.pos.x, ball.pos.y, ball.pos.z});
-    put(out, "r", ball.r);
-    put(out, "theta", ball.theta);
-    put(out, "phi", ball.phi);
+    put_placement(out, ball.pos, ball.r, ball.theta, ball.phi);
     put(out, "dir", {ball.dir.x, ball.dir.y, ball.dir.z});
     put(out, "speed", ball.speed);
     put(out, "radius", ball.radius);
