@@ -12,7 +12,6 @@
 
 #include <SDL.h>
 
-
 #include <cstdlib>
 
 namespace cirkulon::testing {
