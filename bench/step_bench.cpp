@@ -5,9 +5,12 @@
 #include "physics.hpp"
 #include "platform.hpp"
 #include "player.hpp"
+#include "recorder.hpp"
 #include "roller.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -117,6 +120,33 @@ void BM_Step(benchmark::State &state) {
     state.counters["balls"] = static_cast<double>(field.balls.size());
 }
 
+// A pass as the game loop runs it, with the recorder's hooks around the fake clock or without:
+// the input drained (where the recorder closes the pass before), then physics_update. The
+// recording goes to /dev/null, written as the game writes it.
+void BM_StepRecording(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    const bool recording = state.range(1) != 0;
+    const int sink = recording ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+    if (recording) {
+        recorder_begin(sink, "/dev/null");
+    }
+    SDL_Event event{};
+    for (auto _ : state) {
+        field.restore();
+        const auto start = bench_clock::now();
+        while (platform_poll_event(&event) != 0) {
+        }
+        physics_update();
+        state.SetIterationTime(seconds_since(start));
+    }
+    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit});
+    if (recording) {
+        close(sink);
+    }
+    state.counters["balls"] = static_cast<double>(field.balls.size());
+    state.counters["recording"] = recording ? 1 : 0;
+}
+
 // The same pass timed part by part. A pair is one standing brick and one ball: the pairs that
 // the brick update would test if it tested them all.
 void BM_StepParts(benchmark::State &state) {
@@ -150,6 +180,11 @@ void BM_StepParts(benchmark::State &state) {
 
 BENCHMARK(BM_Step)->Arg(1)->Arg(64)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
+BENCHMARK(BM_StepRecording)
+    ->ArgNames({"balls", "recording"})
+    ->ArgsProduct({{1, 4096}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepParts)
     ->Arg(1)
     ->Arg(64)
