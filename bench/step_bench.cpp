@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -120,31 +121,46 @@ void BM_Step(benchmark::State &state) {
     state.counters["balls"] = static_cast<double>(field.balls.size());
 }
 
-// A pass as the game loop runs it, with the recorder's hooks around the fake clock or without:
-// the input drained (where the recorder closes the pass before), then physics_update. The
-// recording goes to /dev/null, written as the game writes it.
+double median_of(std::vector<double> &values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// A pass as the game loop runs it, the input drained (where the recorder closes the pass
+// before) and physics_update, timed in pairs: once on the bare fake clock, once with the
+// recorder's hooks around it, writing to /dev/null as the game writes its file. Each pair runs
+// under the same load, so the cost is the ratio of the medians of the two halves.
 void BM_StepRecording(benchmark::State &state) {
     const field_copy field = build_field(static_cast<int>(state.range(0)));
-    const bool recording = state.range(1) != 0;
-    const int sink = recording ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-    if (recording) {
-        recorder_begin(sink, "/dev/null");
-    }
-    SDL_Event event{};
-    for (auto _ : state) {
+    const platform_hooks bare = platform_current_hooks();
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    recorder_begin(sink, "/dev/null");
+    const platform_hooks recording = platform_current_hooks();
+    const auto timed_pass = [&field](const platform_hooks &hooks) {
+        platform_set_hooks(hooks);
         field.restore();
+        SDL_Event event{};
         const auto start = bench_clock::now();
         while (platform_poll_event(&event) != 0) {
         }
         physics_update();
-        state.SetIterationTime(seconds_since(start));
+        return seconds_since(start);
+    };
+    std::vector<double> unrecorded;
+    std::vector<double> recorded;
+    for (auto _ : state) {
+        unrecorded.push_back(timed_pass(bare));
+        recorded.push_back(timed_pass(recording));
+        state.SetIterationTime(recorded.back());
     }
-    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit});
-    if (recording) {
-        close(sink);
-    }
+    platform_set_hooks(bare);
+    close(sink);
+    const double off = median_of(unrecorded);
+    const double on = median_of(recorded);
     state.counters["balls"] = static_cast<double>(field.balls.size());
-    state.counters["recording"] = recording ? 1 : 0;
+    state.counters["unrecorded_us"] = 1e6 * off;
+    state.counters["recorded_us"] = 1e6 * on;
+    state.counters["cost_pct"] = 100.0 * (on / off - 1.0);
 }
 
 // The same pass timed part by part. A pair is one standing brick and one ball: the pairs that
@@ -180,11 +196,7 @@ void BM_StepParts(benchmark::State &state) {
 
 BENCHMARK(BM_Step)->Arg(1)->Arg(64)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
-BENCHMARK(BM_StepRecording)
-    ->ArgNames({"balls", "recording"})
-    ->ArgsProduct({{1, 4096}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepRecording)->Arg(1)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepParts)
     ->Arg(1)
     ->Arg(64)

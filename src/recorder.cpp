@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,12 +112,29 @@ void put(const timeline_command &command) {
     timeline_write(g_recorder.out, command);
 }
 
+// The reads and pass lines close nearly every pass, so they are put together here directly,
+// as timeline_write writes them: a count of 1, the default, is left out.
+void put_number(std::uint64_t number) {
+    char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
+    g_recorder.out += ' ';
+    g_recorder.out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
 void put_reads(std::uint32_t value, std::uint64_t count) {
-    put({timeline_kind::reads, 0, {value, static_cast<std::uint32_t>(count), 0}});
+    g_recorder.out += "reads";
+    put_number(value);
+    if (count != 1) {
+        put_number(count);
+    }
+    g_recorder.out += '\n';
 }
 
 void put_passes(std::uint64_t passes) {
-    put({timeline_kind::pass, 0, {static_cast<std::uint32_t>(passes), 0, 0}});
+    g_recorder.out += "pass";
+    if (passes != 1) {
+        put_number(passes);
+    }
+    g_recorder.out += '\n';
 }
 
 void close_group() {
