@@ -5,10 +5,14 @@
 #include "physics.hpp"
 #include "platform.hpp"
 #include "player.hpp"
+#include "recorder.hpp"
 #include "roller.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -117,6 +121,48 @@ void BM_Step(benchmark::State &state) {
     state.counters["balls"] = static_cast<double>(field.balls.size());
 }
 
+double median_of(std::vector<double> &values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// A pass as the game loop runs it, the input drained (where the recorder closes the pass
+// before) and physics_update, timed in pairs: once on the bare fake clock, once with the
+// recorder's hooks around it, writing to /dev/null as the game writes its file. Each pair runs
+// under the same load, so the cost is the ratio of the medians of the two halves.
+void BM_StepRecording(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    const platform_hooks bare = platform_current_hooks();
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    recorder_begin(sink, "/dev/null");
+    const platform_hooks recording = platform_current_hooks();
+    const auto timed_pass = [&field](const platform_hooks &hooks) {
+        platform_set_hooks(hooks);
+        field.restore();
+        SDL_Event event{};
+        const auto start = bench_clock::now();
+        while (platform_poll_event(&event) != 0) {
+        }
+        physics_update();
+        return seconds_since(start);
+    };
+    std::vector<double> unrecorded;
+    std::vector<double> recorded;
+    for (auto _ : state) {
+        unrecorded.push_back(timed_pass(bare));
+        recorded.push_back(timed_pass(recording));
+        state.SetIterationTime(recorded.back());
+    }
+    platform_set_hooks(bare);
+    close(sink);
+    const double off = median_of(unrecorded);
+    const double on = median_of(recorded);
+    state.counters["balls"] = static_cast<double>(field.balls.size());
+    state.counters["unrecorded_us"] = 1e6 * off;
+    state.counters["recorded_us"] = 1e6 * on;
+    state.counters["cost_pct"] = 100.0 * (on / off - 1.0);
+}
+
 // The same pass timed part by part. A pair is one standing brick and one ball: the pairs that
 // the brick update would test if it tested them all.
 void BM_StepParts(benchmark::State &state) {
@@ -150,6 +196,7 @@ void BM_StepParts(benchmark::State &state) {
 
 BENCHMARK(BM_Step)->Arg(1)->Arg(64)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
+BENCHMARK(BM_StepRecording)->Arg(1)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepParts)
     ->Arg(1)
     ->Arg(64)

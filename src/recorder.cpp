@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ struct recorder_state {
     bool drained = false;  // this pass's input has been drained: a poll now starts a new pass
     bool in_input = false; // the last poll gave an event: an exit now comes from that event
     SDL_Event last_event{};
+    reading_run open_run{}; // the pass's last run, not in pass.runs yet; count 0 when none is
     std::uint32_t last_reading = 0;
     std::uint32_t last_flush_reading = 0;
     pass_record pass;
@@ -76,6 +78,7 @@ void stop_recording(const char *reason) {
     std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on unrecorded\n",
                  g_recorder.name.c_str(), reason);
     g_recorder.active = false;
+    g_recorder.open_run = reading_run{};
     close(g_recorder.fd);
     g_recorder.fd = -1;
 }
@@ -98,16 +101,41 @@ void write_out() {
     g_recorder.last_flush_reading = g_recorder.last_reading;
 }
 
+// The open run joins the pass's runs: the pass is complete.
+void close_run() {
+    if (g_recorder.open_run.count != 0) {
+        g_recorder.pass.runs.push_back(g_recorder.open_run);
+        g_recorder.open_run = reading_run{};
+    }
+}
+
 void put(const timeline_command &command) {
     timeline_write(g_recorder.out, command);
 }
 
+// The reads and pass lines close nearly every pass, so they are put together here directly,
+// as timeline_write writes them: a count of 1, the default, is left out.
+void put_number(std::uint64_t number) {
+    char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
+    g_recorder.out += ' ';
+    g_recorder.out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
 void put_reads(std::uint32_t value, std::uint64_t count) {
-    put({timeline_kind::reads, 0, {value, static_cast<std::uint32_t>(count), 0}});
+    g_recorder.out += "reads";
+    put_number(value);
+    if (count != 1) {
+        put_number(count);
+    }
+    g_recorder.out += '\n';
 }
 
 void put_passes(std::uint64_t passes) {
-    put({timeline_kind::pass, 0, {static_cast<std::uint32_t>(passes), 0, 0}});
+    g_recorder.out += "pass";
+    if (passes != 1) {
+        put_number(passes);
+    }
+    g_recorder.out += '\n';
 }
 
 void close_group() {
@@ -138,6 +166,7 @@ bool joins_group(const pass_record &pass) {
 // The pass is complete: it joins the open group, or the group is written and the pass starts
 // the next one (or is written out, when its readings cross a millisecond).
 void commit_pass() {
+    close_run();
     pass_record &pass = g_recorder.pass;
     pass_group &group = g_recorder.group;
     if (joins_group(pass)) {
@@ -177,6 +206,7 @@ void commit_pass() {
 
 // The readings of the start-up, then the start line.
 void write_start() {
+    close_run();
     for (const reading_run &run : g_recorder.pass.runs) {
         put_reads(run.value, run.count);
     }
@@ -196,16 +226,26 @@ timeline_ending ending_of(int status) {
                                                   : timeline_ending::escape;
 }
 
+// A reading that starts a run: the first of its pass, or one the clock has moved on for.
+[[gnu::noinline]] void start_run(std::uint32_t reading) {
+    if (!g_recorder.active) {
+        return;
+    }
+    close_run();
+    g_recorder.open_run = {reading, 1};
+    g_recorder.last_reading = reading;
+}
+
+// The step reads the clock a few times for every ball, so a reading that repeats the one before
+// only counts itself, in the recorder's own record; the rest stays out of this path.
 std::uint32_t recorder_ticks() {
     const std::uint32_t reading = g_recorder.inner.ticks();
-    if (g_recorder.active) {
-        std::vector<reading_run> &runs = g_recorder.pass.runs;
-        if (!runs.empty() && runs.back().value == reading && runs.back().count < kRunLimit) {
-            ++runs.back().count;
-        } else {
-            runs.push_back({reading, 1});
-        }
-        g_recorder.last_reading = reading;
+    reading_run &run = g_recorder.open_run;
+    // One test for an open run (count from 1) with room left (count under the limit).
+    if (run.value == reading && run.count - 1 < kRunLimit - 1) {
+        ++run.count;
+    } else {
+        start_run(reading);
     }
     return reading;
 }

@@ -146,10 +146,15 @@ const command_rule &rule_of(timeline_kind kind) {
                          [kind](const command_rule &rule) { return rule.kind == kind; });
 }
 
+// A command takes at most three words after its own; one more shows that a line has extra
+// words. Past that the words are not kept: a long line of short words would need far more
+// memory for them than the line itself takes.
+constexpr std::size_t kWordsKept = 5;
+
 std::vector<std::string_view> split_words(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t at = 0;
-    while (at < line.size()) {
+    while (at < line.size() && words.size() < kWordsKept) {
         const std::size_t begin = line.find_first_not_of(" \t", at);
         if (begin == std::string_view::npos) {
             break;

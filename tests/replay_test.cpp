@@ -1,0 +1,112 @@
+// replay_test.cpp: recordings replayed: a state that agrees, and the ways a replay parts from one.
+#include "replay.hpp"
+
+#include "game.hpp"
+#include "game_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace cirkulon::testing {
+namespace {
+
+std::vector<std::string> g_dumps;
+
+// The replay tool's start-up, from the same field every time.
+void start_play() {
+    release_game();
+    std::srand(1);
+    game_init();
+    game_start();
+}
+
+void keep_dump(const std::string &state) {
+    g_dumps.push_back(state);
+}
+
+struct replayed {
+    replay_result result;
+    std::vector<std::string> dumps; // the dump lines, and the state at the recording's end
+};
+
+replayed replay(const std::string &text) {
+    std::istringstream in(text);
+    const timeline script = timeline_parse(in);
+    EXPECT_FALSE(script.error.has_value()) << script.error->message;
+    g_dumps.clear();
+    const replay_result result =
+        replay_run(script, {start_play, nullptr, nullptr, keep_dump, nullptr});
+    release_game();
+    return {result, g_dumps};
+}
+
+// Two passes, Escape pressed in the second: the game ends there, as the end line says.
+const std::string kPlay = "reads 0\n"     // 1
+                          "start\n"       // 2
+                          "reads 16 4\n"  // 3
+                          "pass\n"        // 4
+                          "keydown 27\n"  // 5
+                          "pass\n"        // 6
+                          "end escape\n"; // 7
+
+TEST(ReplayTest, ARecordingWhoseStateAgreesEndsAsTheGameDid) {
+    const replayed first = replay(kPlay);
+    EXPECT_EQ(first.result.outcome, replay_outcome::exited);
+    ASSERT_EQ(first.dumps.size(), 1u);
+    const std::string state = first.dumps[0];
+    EXPECT_EQ(state.rfind("{\"clock\":16,", 0), 0u) << state.substr(0, 80);
+
+    const replayed again = replay(kPlay + "state " + state + "\n");
+    EXPECT_EQ(again.result.outcome, replay_outcome::exited);
+    EXPECT_EQ(again.result.status, 0);
+    EXPECT_FALSE(again.result.mismatch.has_value());
+    EXPECT_EQ(again.dumps, first.dumps);
+}
+
+TEST(ReplayTest, AStateThatDiffersPartsAtTheStateLine) {
+    std::string state = replay(kPlay).dumps.at(0);
+    const std::size_t score = state.find("\"score\":0,");
+    ASSERT_NE(score, std::string::npos);
+    state.replace(score, 10, "\"score\":10,");
+    const replayed result = replay(kPlay + "\n# the state\nstate " + state + "\n");
+    EXPECT_EQ(result.result.outcome, replay_outcome::mismatch);
+    ASSERT_TRUE(result.result.mismatch.has_value());
+    EXPECT_EQ(result.result.mismatch->line, 10);
+    EXPECT_EQ(result.result.mismatch->message, "the replayed state differs from the recorded one");
+}
+
+// The recording and the replayed game disagree on when play ended: reported at the end line.
+TEST(ReplayTest, AGameThatEndsElsewhereThanTheEndLinePartsThere) {
+    struct part_case {
+        const char *name;
+        std::string text;
+        int line;
+        std::string message;
+    };
+    const std::vector<part_case> cases = {
+        {"ends a pass line early",
+         "reads 0\nstart\nkeydown 27\nreads 16 4\npass\npass\nend escape\n", 7,
+         "the replayed game ended at line 5, before the recorded one"},
+        {"ends in the first pass of a line of three", "start\nkeydown 27\npass 3\nend escape\n", 4,
+         "the replayed game ended at line 3, before the recorded one"},
+        {"goes on past the end", "reads 0\nstart\nreads 16 4\npass 2\nend window\n", 5,
+         "the recorded game ended here (window), but the replayed game goes on"},
+        {"ends with another status", "start\nkeydown 27\npass\nend failed\n", 4,
+         "the replayed game ended with status 0, not as the recording says (failed)"},
+    };
+    for (const part_case &c : cases) {
+        const replayed result = replay(c.text);
+        EXPECT_EQ(result.result.outcome, replay_outcome::mismatch) << c.name;
+        ASSERT_TRUE(result.result.mismatch.has_value()) << c.name;
+        EXPECT_EQ(result.result.mismatch->line, c.line) << c.name;
+        EXPECT_EQ(result.result.mismatch->message, c.message) << c.name;
+        EXPECT_TRUE(result.dumps.empty()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace cirkulon::testing

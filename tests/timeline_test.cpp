@@ -1,0 +1,241 @@
+// timeline_test.cpp: damaged bytes and huge lines read, and every line written and read back.
+#include "timeline.hpp"
+
+#include "fake_platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The largest single allocation made while watching: the reader's memory follows its input.
+std::size_t g_largest_allocation = 0;
+bool g_watching_allocations = false;
+
+} // namespace
+
+void *operator new(std::size_t size) {
+    if (g_watching_allocations && size > g_largest_allocation) {
+        g_largest_allocation = size;
+    }
+    if (void *block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+
+// Out of line, so that the compiler does not take the block for one of its own operator new.
+[[gnu::noinline]] void operator delete(void *block) noexcept {
+    std::free(block);
+}
+
+[[gnu::noinline]] void operator delete(void *block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace cirkulon::testing {
+namespace {
+
+timeline parse(const std::string &text) {
+    std::istringstream in(text);
+    return timeline_parse(in);
+}
+
+struct fault_case {
+    const char *name;
+    std::string text;
+    int line;
+    std::string message;
+};
+
+// Bytes a table of text lines cannot hold: control bytes, NUL, bytes past ASCII, long words.
+TEST(TimelineFaultTest, DamagedBytesAreReportedAtTheirLineAndQuotedPrintably) {
+    const std::string long_word(100, 'x');
+    const std::string long_number(60, '9');
+    const std::vector<fault_case> cases = {
+        {"binary garbage",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0",
+                     9),
+         1, R"(unknown command "\x7fELF\x02\x01\x01\x00\x00")"},
+        {"garbage after a good start", "reads 0\nstart\npass\n\xff\xfe\x01\n", 4,
+         R"(unknown command "\xff\xfe\x01")"},
+        {"NUL inside a word", std::string("start\npa\0ss\n", 12), 2,
+         R"(unknown command "pa\x00ss")"},
+        {"quote and backslash", "start\ns\"t\\x\n", 2, R"(unknown command "s\x22t\x5cx")"},
+        {"a carriage return inside a line", "start\npass\r 2\n", 2,
+         R"(unknown command "pass\x0d")"},
+        {"a long word is cut", "start\n" + long_word + "\n", 2,
+         "unknown command \"" + long_word.substr(0, 40) + "...\""},
+        {"a long number is cut", "start\nreads " + long_number + "\n", 2,
+         "reads V: " + long_number.substr(0, 40) + "... is out of range 0 to 4294967295"},
+        {"a state of bytes", "start\npass\nend lost\nstate {\x01\x80}x\n", 4,
+         "state: the state is not a JSON object"},
+        {"an empty file", "", 1, "the timeline ends without start"},
+        {"only blank lines", "\n\r\n \t\n", 3, "the timeline ends without start"},
+        {"no newline at the end", "start\npass 0", 2, "pass N: 0 is out of range 1 to 4294967295"},
+    };
+    for (const fault_case &c : cases) {
+        const timeline read = parse(c.text);
+        ASSERT_TRUE(read.error.has_value()) << c.name;
+        EXPECT_EQ(read.error->line, c.line) << c.name;
+        EXPECT_EQ(read.error->message, c.message) << c.name;
+        EXPECT_TRUE(read.commands.empty()) << c.name;
+        EXPECT_TRUE(read.state.empty()) << c.name;
+    }
+}
+
+// A line of exactly the limit is read; one character more is refused, wherever it stands.
+TEST(TimelineFaultTest, LinesPastTheLimitAreRefused) {
+    const std::string longest = "#" + std::string(kTimelineLineLimit - 1, 'c');
+    EXPECT_FALSE(parse("start\n" + longest + "\npass\n").error.has_value());
+    const timeline read = parse("start\r\n" + longest + "c\npass\n");
+    ASSERT_TRUE(read.error.has_value());
+    EXPECT_EQ(read.error->line, 2);
+    EXPECT_EQ(read.error->message, "longer than 4194304 characters");
+    // A line cut off at the end of the file, with no newline, is measured the same.
+    EXPECT_EQ(parse("start\n" + longest + "c").error->line, 2);
+}
+
+// A long line of one-letter words would need many times its size if every word were kept.
+TEST(TimelineFaultTest, ALongLineOfWordsTakesNoMoreMemoryThanItself) {
+    std::string line = "mousedown";
+    while (line.size() + 2 <= kTimelineLineLimit) {
+        line += " 1";
+    }
+    std::istringstream in("start\n" + line + "\n");
+    g_largest_allocation = 0;
+    g_watching_allocations = true;
+    const timeline read = timeline_parse(in);
+    g_watching_allocations = false;
+    ASSERT_TRUE(read.error.has_value());
+    EXPECT_EQ(read.error->message, "extra words: mousedown BUTTON X Y");
+    EXPECT_LE(g_largest_allocation, 2 * kTimelineLineLimit);
+}
+
+// Every form of every line, at its smallest and largest numbers, as the writer writes it; the
+// whole text read back gives the same commands.
+TEST(TimelineWriteTest, EveryLineReadsBackAsWritten) {
+    struct line_case {
+        timeline_command command;
+        const char *line;
+    };
+    const std::vector<line_case> cases = {
+        {{timeline_kind::reads, 0, {0, 1, 0}}, "reads 0\n"},
+        {{timeline_kind::reads, 0, {4294967295, 4294967295, 0}}, "reads 4294967295 4294967295\n"},
+        {{timeline_kind::clock, 0, {16, 0, 0}}, "clock 16\n"},
+        {{timeline_kind::clock, 0, {0, 16, 0}}, "clock 0 16\n"},
+        {{timeline_kind::start, 0, {0, 0, 0}}, "start\n"},
+        {{timeline_kind::keydown, 0, {322, 0, 0}}, "keydown 322\n"},
+        {{timeline_kind::keyup, 0, {0, 0, 0}}, "keyup 0\n"},
+        {{timeline_kind::mousedown, 0, {255, 65535, 0}}, "mousedown 255 65535 0\n"},
+        {{timeline_kind::mouseup, 0, {0, 0, 65535}}, "mouseup 0 0 65535\n"},
+        {{timeline_kind::event, 0, {31, 0, 0}}, "event 31\n"},
+        {{timeline_kind::closewindow, 0, {0, 0, 0}}, "closewindow\n"},
+        {{timeline_kind::pass, 0, {1, 0, 0}}, "pass\n"},
+        {{timeline_kind::pass, 0, {4294967295, 0, 0}}, "pass 4294967295\n"},
+        {{timeline_kind::dump, 0, {0, 0, 0}}, "dump\n"},
+        {{timeline_kind::end, 0, {static_cast<std::uint32_t>(timeline_ending::failed), 0, 0}},
+         "end failed\n"},
+    };
+    std::string text;
+    for (const line_case &c : cases) {
+        std::string written;
+        timeline_write(written, c.command);
+        EXPECT_EQ(written, c.line);
+        text += written;
+    }
+    const std::string json = R"({"clock":16,"bricks":[{"pos":[0,-0,1e-45]}]})";
+    timeline_write_state(text, json);
+    const timeline read = parse(text);
+    ASSERT_FALSE(read.error.has_value()) << read.error->message;
+    ASSERT_EQ(read.commands.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const timeline_command &got = read.commands[i];
+        EXPECT_EQ(got.kind, cases[i].command.kind) << cases[i].line;
+        EXPECT_EQ(got.line, static_cast<int>(i) + 1) << cases[i].line;
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(got.numbers[n], cases[i].command.numbers[n]) << cases[i].line;
+        }
+    }
+    EXPECT_EQ(read.commands.back().kind, timeline_kind::state);
+    EXPECT_EQ(read.state, json);
+}
+
+TEST(TimelineWriteTest, EveryEndingIsNamed) {
+    const std::vector<std::pair<timeline_ending, std::string>> endings = {
+        {timeline_ending::escape, "escape"},
+        {timeline_ending::window, "window"},
+        {timeline_ending::lost, "lost"},
+        {timeline_ending::failed, "failed"},
+    };
+    for (const auto &[ending, word] : endings) {
+        const timeline read = parse("start\npass\nend " + word + "\n");
+        ASSERT_FALSE(read.error.has_value()) << word;
+        EXPECT_EQ(read.commands.back().numbers[0], static_cast<std::uint32_t>(ending));
+        EXPECT_EQ(timeline_ending_word(ending), word);
+    }
+}
+
+SDL_Event of_type(Uint8 type) {
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+// The events the recorder writes down are the events the replay queues again.
+TEST(TimelineEventTest, EventsBecomeLinesAndLinesTheSameEvents) {
+    struct event_case {
+        SDL_Event event;
+        const char *line;
+    };
+    const std::vector<event_case> cases = {
+        {key_down(SDLK_p), "keydown 112\n"},
+        {key_down(SDLK_PAUSE), "keydown 19\n"},
+        {key_up(SDLK_LEFT), "keyup 276\n"},
+        {key_down(SDLK_ESCAPE, KMOD_LSHIFT), "keydown 27\n"}, // modifiers play no part
+        {mouse_down(SDL_BUTTON_RIGHT, 65535, 0), "mousedown 3 65535 0\n"},
+        {mouse_up(SDL_BUTTON_LEFT, 0, 65535), "mouseup 1 0 65535\n"},
+        {window_closed(), "closewindow\n"},
+        {of_type(SDL_ACTIVEEVENT), "event 1\n"},
+        {of_type(SDL_MOUSEMOTION), "event 4\n"},
+        {of_type(SDL_VIDEOEXPOSE), "event 17\n"},
+        {of_type(SDL_NUMEVENTS - 1), "event 31\n"},
+    };
+    for (const event_case &c : cases) {
+        const timeline_command command = timeline_command_for(c.event);
+        std::string written;
+        timeline_write(written, command);
+        EXPECT_EQ(written, c.line);
+
+        const timeline read = parse("start\n" + written);
+        ASSERT_FALSE(read.error.has_value()) << c.line << read.error->message;
+        const SDL_Event again = timeline_event(read.commands.back());
+        EXPECT_EQ(again.type, c.event.type) << c.line;
+        switch (c.event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            EXPECT_EQ(again.key.keysym.sym, c.event.key.keysym.sym) << c.line;
+            EXPECT_EQ(again.key.state, c.event.key.state) << c.line;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            EXPECT_EQ(again.button.button, c.event.button.button) << c.line;
+            EXPECT_EQ(again.button.state, c.event.button.state) << c.line;
+            EXPECT_EQ(again.button.x, c.event.button.x) << c.line;
+            EXPECT_EQ(again.button.y, c.event.button.y) << c.line;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+} // namespace cirkulon::testing
