@@ -69,7 +69,7 @@ struct field_copy {
 };
 
 field_copy build_field(int ball_count) {
-    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit});
+    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit, nullptr});
     if (g_game == nullptr) {
         game_init();
         player_create(0);

@@ -25,7 +25,7 @@ platform_hooks g_hooks = platform_sdl_hooks();
 } // namespace
 
 platform_hooks platform_sdl_hooks() {
-    return {sdl_ticks, sdl_poll_event, sdl_exit};
+    return {sdl_ticks, sdl_poll_event, sdl_exit, nullptr};
 }
 
 void platform_set_hooks(const platform_hooks &hooks) {
@@ -37,7 +37,16 @@ platform_hooks platform_current_hooks() {
 }
 
 std::uint32_t platform_ticks() {
-    return g_hooks.ticks();
+    const std::uint32_t reading = g_hooks.ticks();
+    platform_reading_tally *tally = g_hooks.tally;
+    if (tally != nullptr) {
+        if (tally->value == reading && tally->count != 0) {
+            ++tally->count;
+        } else {
+            tally->changed(reading);
+        }
+    }
+    return reading;
 }
 
 int platform_poll_event(SDL_Event *event) {

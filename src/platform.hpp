@@ -7,12 +7,22 @@
 
 namespace cirkulon {
 
+// A recorder's count of the clock's readings. A pass reads the clock thousands of times within
+// one millisecond, so the seam itself counts a reading that returns the value of the one
+// before, with no call; any other reading goes to changed, which starts the next run.
+struct platform_reading_tally {
+    std::uint32_t value;                    // the value of the run being counted
+    std::uint64_t count;                    // its readings so far; 0 while there is none
+    void (*changed)(std::uint32_t reading); // a reading that starts a run
+};
+
 // What the game asks of the platform. The game installs SDL's versions; tests and the
 // replay tool install a fake clock, a scripted event queue and an exit they can observe.
 struct platform_hooks {
-    std::uint32_t (*ticks)();            // milliseconds since start-up, wrapping at 2^32
-    int (*poll_event)(SDL_Event *event); // 1 when an event was taken from the queue, else 0
-    void (*exit)(int status);            // shuts the platform down and ends the process
+    std::uint32_t (*ticks)();                // milliseconds since start-up, wrapping at 2^32
+    int (*poll_event)(SDL_Event *event);     // 1 when an event was taken from the queue, else 0
+    void (*exit)(int status);                // shuts the platform down and ends the process
+    platform_reading_tally *tally = nullptr; // when set, every reading is counted in it
 };
 
 // SDL's clock and queue, and SDL_Quit followed by exit().

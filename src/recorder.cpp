@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -64,7 +63,7 @@ struct recorder_state {
     bool drained = false;  // this pass's input has been drained: a poll now starts a new pass
     bool in_input = false; // the last poll gave an event: an exit now comes from that event
     SDL_Event last_event{};
-    reading_run open_run{}; // the pass's last run, not in pass.runs yet; count 0 when none is
+    platform_reading_tally open_run{}; // the pass's last run, counted by the seam itself
     std::uint32_t last_reading = 0;
     std::uint32_t last_flush_reading = 0;
     pass_record pass;
@@ -78,7 +77,13 @@ void stop_recording(const char *reason) {
     std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on unrecorded\n",
                  g_recorder.name.c_str(), reason);
     g_recorder.active = false;
-    g_recorder.open_run = reading_run{};
+    g_recorder.open_run.count = 0;
+    // The seam stops counting: play reads the clock as it would unrecorded.
+    platform_hooks hooks = platform_current_hooks();
+    if (hooks.tally == &g_recorder.open_run) {
+        hooks.tally = nullptr;
+        platform_set_hooks(hooks);
+    }
     close(g_recorder.fd);
     g_recorder.fd = -1;
 }
@@ -103,9 +108,10 @@ void write_out() {
 
 // The open run joins the pass's runs: the pass is complete.
 void close_run() {
-    if (g_recorder.open_run.count != 0) {
-        g_recorder.pass.runs.push_back(g_recorder.open_run);
-        g_recorder.open_run = reading_run{};
+    platform_reading_tally &run = g_recorder.open_run;
+    if (run.count != 0) {
+        g_recorder.pass.runs.push_back({run.value, run.count});
+        run.count = 0;
     }
 }
 
@@ -113,29 +119,16 @@ void put(const timeline_command &command) {
     timeline_write(g_recorder.out, command);
 }
 
-// The reads and pass lines close nearly every pass, so they are put together here directly,
-// as timeline_write writes them: a count of 1, the default, is left out.
-void put_number(std::uint64_t number) {
-    char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
-    g_recorder.out += ' ';
-    g_recorder.out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
+// A run longer than a reads line can say takes several.
 void put_reads(std::uint32_t value, std::uint64_t count) {
-    g_recorder.out += "reads";
-    put_number(value);
-    if (count != 1) {
-        put_number(count);
+    for (; count > kRunLimit; count -= kRunLimit) {
+        put({timeline_kind::reads, 0, {value, static_cast<std::uint32_t>(kRunLimit), 0}});
     }
-    g_recorder.out += '\n';
+    put({timeline_kind::reads, 0, {value, static_cast<std::uint32_t>(count), 0}});
 }
 
 void put_passes(std::uint64_t passes) {
-    g_recorder.out += "pass";
-    if (passes != 1) {
-        put_number(passes);
-    }
-    g_recorder.out += '\n';
+    put({timeline_kind::pass, 0, {static_cast<std::uint32_t>(passes), 0, 0}});
 }
 
 void close_group() {
@@ -180,7 +173,7 @@ void commit_pass() {
         close_group();
         if (pass.runs.size() <= 1) {
             group.open = true;
-            group.events = pass.events;
+            group.events.swap(pass.events);
             group.passes = 1;
             if (!pass.runs.empty()) {
                 group.has_value = true;
@@ -226,28 +219,16 @@ timeline_ending ending_of(int status) {
                                                   : timeline_ending::escape;
 }
 
-// A reading that starts a run: the first of its pass, or one the clock has moved on for.
-[[gnu::noinline]] void start_run(std::uint32_t reading) {
+// A reading that starts a run: the first of its pass, or one the clock has moved on for. The
+// seam counts the readings that repeat it.
+void start_run(std::uint32_t reading) {
     if (!g_recorder.active) {
         return;
     }
     close_run();
-    g_recorder.open_run = {reading, 1};
+    g_recorder.open_run.value = reading;
+    g_recorder.open_run.count = 1;
     g_recorder.last_reading = reading;
-}
-
-// The step reads the clock a few times for every ball, so a reading that repeats the one before
-// only counts itself, in the recorder's own record; the rest stays out of this path.
-std::uint32_t recorder_ticks() {
-    const std::uint32_t reading = g_recorder.inner.ticks();
-    reading_run &run = g_recorder.open_run;
-    // One test for an open run (count from 1) with room left (count under the limit).
-    if (run.value == reading && run.count - 1 < kRunLimit - 1) {
-        ++run.count;
-    } else {
-        start_run(reading);
-    }
-    return reading;
 }
 
 int recorder_poll_event(SDL_Event *event) {
@@ -336,7 +317,9 @@ void recorder_begin(int fd, const std::string &name) {
     }
     g_recorder.out = header();
     write_out();
-    platform_set_hooks({recorder_ticks, recorder_poll_event, recorder_exit});
+    g_recorder.open_run = {0, 0, start_run};
+    platform_set_hooks(
+        {g_recorder.inner.ticks, recorder_poll_event, recorder_exit, &g_recorder.open_run});
 }
 
 bool recorder_active() {

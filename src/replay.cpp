@@ -242,7 +242,7 @@ replay_result replay_run(const timeline &script, const replay_driver &driver) {
     g_events.clear();
     g_state_at_exit.clear();
     const platform_hooks previous = platform_current_hooks();
-    platform_set_hooks({replay_ticks, replay_poll_event, replay_exit});
+    platform_set_hooks({replay_ticks, replay_poll_event, replay_exit, nullptr});
     run_state run{script, driver, recording_end(script), false, 0, 0, false, {}};
     replay_result result = run_commands(run);
     platform_set_hooks(previous);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -52,7 +53,7 @@ constexpr number_rule kReadings{"N", 1, kClockMax};
 
 constexpr std::array<const char *, 4> kEndingWords{"escape", "window", "lost", "failed"};
 
-const std::array<command_rule, 13> kRules{{
+constexpr std::array<command_rule, 13> kRules{{
     {"clock",
      timeline_kind::clock,
      1,
@@ -141,9 +142,21 @@ const std::array<command_rule, 13> kRules{{
      argument_form::json},
 }};
 
+// The rules stand in the order of the kinds, so a kind finds its rule at once: the recorder
+// writes a line or two every pass.
+constexpr bool rules_in_kind_order() {
+    for (std::size_t i = 0; i < kRules.size(); ++i) {
+        if (kRules[i].kind != static_cast<timeline_kind>(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(rules_in_kind_order(), "kRules must list the commands in timeline_kind's order");
+
 const command_rule &rule_of(timeline_kind kind) {
-    return *std::find_if(kRules.begin(), kRules.end(),
-                         [kind](const command_rule &rule) { return rule.kind == kind; });
+    return kRules[static_cast<std::size_t>(kind)];
 }
 
 // A command takes at most three words after its own; one more shows that a line has extra
@@ -357,11 +370,21 @@ timeline timeline_parse(std::istream &in) {
 }
 
 void timeline_write(std::string &out, const timeline_command &command) {
+    // The recorder writes a line or two every pass: the line is made on the stack, then added
+    // in one piece. The longest, a word and three numbers, takes under 48 characters.
+    std::array<char, 64> line{};
+    char *at = line.data();
+    char *const end = line.data() + line.size();
+    const auto put_text = [&at](const char *text) {
+        while (*text != '\0') {
+            *at++ = *text++;
+        }
+    };
     const command_rule &rule = rule_of(command.kind);
-    out += rule.word;
+    put_text(rule.word);
     if (rule.form == argument_form::ending) {
-        out += ' ';
-        out += timeline_ending_word(static_cast<timeline_ending>(command.numbers[0]));
+        *at++ = ' ';
+        put_text(timeline_ending_word(static_cast<timeline_ending>(command.numbers[0])));
     } else if (rule.form == argument_form::numbers) {
         // Trailing optional numbers that hold their default are left out, as a person would.
         int written = rule.required + rule.optional;
@@ -371,11 +394,12 @@ void timeline_write(std::string &out, const timeline_command &command) {
             --written;
         }
         for (int i = 0; i < written; ++i) {
-            out += ' ';
-            out += std::to_string(command.numbers[i]);
+            *at++ = ' ';
+            at = std::to_chars(at, end, command.numbers[i]).ptr;
         }
     }
-    out += '\n';
+    *at++ = '\n';
+    out.append(line.data(), static_cast<std::size_t>(at - line.data()));
 }
 
 void timeline_write_state(std::string &out, const std::string &json) {

@@ -54,7 +54,7 @@ SDL_Event mouse_event(Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
 void fake_platform_install() {
     g_clock = fake_clock{};
     g_events.clear();
-    platform_set_hooks({fake_ticks, fake_poll_event, fake_exit});
+    platform_set_hooks({fake_ticks, fake_poll_event, fake_exit, nullptr});
 }
 
 void fake_platform_remove() {
