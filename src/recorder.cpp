@@ -317,6 +317,9 @@ void recorder_begin(int fd, const std::string &name) {
     }
     g_recorder.out = header();
     write_out();
+    if (!g_recorder.active) {
+        return; // the header could not be written: play goes on unrecorded
+    }
     g_recorder.open_run = {0, 0, start_run};
     platform_set_hooks(
         {g_recorder.inner.ticks, recorder_poll_event, recorder_exit, &g_recorder.open_run});
