@@ -269,15 +269,22 @@ def middle_of(shot, width, height):
     return b"".join(rows)
 
 
-def covering_window(game, width, height):
+def full_screen_window(game, width, height):
+    """How a top-level window stands for a full-screen game: "covering" the whole screen, as the
+    classic SDL 1.2 makes it, or "centred" at 640x480, as sdl12-compat leaves it when no window
+    manager takes its request for the full screen (as under a bare Xvfb); None otherwise."""
     found = run_tool(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""],
                      check=False)
+    centred = ((width - WIDTH) // 2, (height - HEIGHT) // 2, WIDTH, HEIGHT)
     for window in (int(w) for w in found.split() if int(w) != game.root):
         try:
-            if game.geometry(window) == (0, 0, width, height):
-                return window
+            geometry = game.geometry(window)
         except WindowVanished:
             continue
+        if geometry == (0, 0, width, height):
+            return "covering"
+        if geometry == centred:
+            return "centred"
     return None
 
 
@@ -306,22 +313,24 @@ def full_screen_problem(showing, shot, width, height, game):
 
 
 def expect_full_screen(showing):
-    """A window of the game covers the whole screen, and the screen shows `showing`: the title
-    picture or play."""
-    @step(f"the {showing} covers the whole screen")
+    """The screen shows `showing`, the title picture or play, as a full-screen game: a window
+    covers the whole screen, or stands centred on it where no window manager makes it cover."""
+    @step(f"the {showing} fills the screen")
     def run(game):
         size = run_tool(["xdotool", "getdisplaygeometry"]).split()
         width, height = int(size[0]), int(size[1])
         deadline = time.monotonic() + FULL_SCREEN_TIMEOUT
-        seen = "no window covers the screen"
+        seen = "no window covers the screen or stands centred on it"
         while time.monotonic() < deadline:
-            game.ensure_running(f"the {showing} should cover the screen")
-            if covering_window(game, width, height) is not None:
+            game.ensure_running(f"the {showing} should fill the screen")
+            standing = full_screen_window(game, width, height)
+            if standing is not None:
                 problem = full_screen_problem(showing, screen_shot(width, height), width,
                                               height, game)
                 if problem is None:
+                    game.notes.append(f"the {showing}'s window stands {standing}")
                     return
-                seen = f"a window covers the screen; {problem}"
+                seen = f"a window stands {standing}; {problem}"
             time.sleep(POLL_INTERVAL)
         raise Failure(f"after {FULL_SCREEN_TIMEOUT:g} s: {seen}")
     return run
