@@ -18,6 +18,20 @@ namespace {
 // Nine significant digits are enough for any 32-bit float to read back unchanged.
 constexpr const char *kFloatFormat = "%.9g";
 
+// A 32-bit float as JSON that reads back as the same float: %.9g, "-0" for negative zero, and
+// the strings "nan", "inf" and "-inf" for what is not a finite number.
+std::string dump_float(float value) {
+    if (std::isnan(value)) {
+        return "\"nan\"";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "\"inf\"" : "\"-inf\"";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, kFloatFormat, static_cast<double>(value));
+    return text;
+}
+
 // An object's members, each followed by a comma; close() turns the last comma into the bracket.
 void put(std::string &out, const char *key, const std::string &value) {
     out += '"';
@@ -100,18 +114,6 @@ void put_ball(std::string &out, const roller &ball) {
 }
 
 } // namespace
-
-std::string dump_float(float value) {
-    if (std::isnan(value)) {
-        return "\"nan\"";
-    }
-    if (std::isinf(value)) {
-        return value > 0 ? "\"inf\"" : "\"-inf\"";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, kFloatFormat, static_cast<double>(value));
-    return text;
-}
 
 std::string dump_state(std::uint32_t clock) {
     const game &record = *g_game;

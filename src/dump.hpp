@@ -10,8 +10,4 @@ namespace cirkulon {
 // paddle 0, every brick and every ball in list order. Reads no clock.
 std::string dump_state(std::uint32_t clock);
 
-// A 32-bit float as JSON that reads back as the same float: %.9g, "-0" for negative zero, and
-// the strings "nan", "inf" and "-inf" for what is not a finite number.
-std::string dump_float(float value);
-
 } // namespace cirkulon

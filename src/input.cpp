@@ -32,10 +32,7 @@ void handle_key_down(SDLKey key) {
         return;
     }
     // Paused, only Escape still acts: a bonus or a turn would start with time standing still.
-    if (g_game->paused != 0) {
-        if (key == SDLK_ESCAPE) {
-            platform_exit(0);
-        }
+    if (g_game->paused != 0 && key != SDLK_ESCAPE) {
         return;
     }
     switch (key) {

@@ -41,13 +41,19 @@ std::string g_record_path;      // as the player gave it, for messages
 bool g_record_replaces = false; // the file was there before: quitting early leaves it be
 bool g_recording_begun = false;
 
+// The score line, once play has begun: there is no score before the field exists.
+void print_summary() {
+    if (g_game != nullptr && g_game->map != nullptr) {
+        std::printf("%s\n", game_summary().c_str());
+        std::fflush(stdout);
+    }
+}
+
 // When play ends the player learns the score; quitting from the title screen says nothing,
 // and leaves no empty recording behind.
 void exit_with_summary(int status) {
-    const bool played = g_game != nullptr && g_game->map != nullptr;
-    if (status == 0 && played) {
-        std::printf("%s\n", game_summary().c_str());
-        std::fflush(stdout);
+    if (status == 0) {
+        print_summary();
     }
     if (g_record_fd >= 0 && !g_recording_begun && !g_record_replaces) {
         unlink(from_caller(g_record_path).c_str());
@@ -153,10 +159,9 @@ int play_back(const options &chosen) {
         std::fprintf(stderr, "line %d: %s\n", result.mismatch->line,
                      result.mismatch->message.c_str());
         status = 1;
-    } else if (result.outcome != replay_outcome::stopped && g_game->map != nullptr) {
-        std::printf("%s\n", game_summary().c_str());
+    } else if (result.outcome != replay_outcome::stopped) {
+        print_summary();
     }
-    std::fflush(stdout);
     SDL_Quit();
     return status;
 }

@@ -20,7 +20,7 @@ int recorder_open(const std::string &path, bool overwrite, bool &replaces, std::
 // unrecorded.
 void recorder_begin(int fd, const std::string &name);
 
-// The recorder's hooks, for a test that drives them; recorder_begin installs them.
+// True while the recording goes on: the game's end or a failed write stops it.
 bool recorder_active();
 
 } // namespace cirkulon

@@ -94,6 +94,21 @@ struct run_state {
     std::string end_state;     // the state written at the recording's end
 };
 
+void note_exit(run_state &run, const game_ended &ended, int line, bool last) {
+    run.game_exited = true;
+    run.exit_status = ended.status;
+    run.exit_line = line;
+    run.exit_on_last = last;
+}
+
+// A timeline without an end line: what follows the game's end is not run.
+replay_result ended_by_hand(const run_state &run) {
+    if (run.driver.exited != nullptr) {
+        run.driver.exited(run.exit_status);
+    }
+    return {replay_outcome::exited, run.exit_status, std::nullopt};
+}
+
 // Runs one pass line, up to the game's end or the driver's stop.
 void run_passes(run_state &run, const timeline_command &command, bool &stopped) {
     for (std::uint32_t i = 0; i < command.numbers[0]; ++i) {
@@ -105,10 +120,7 @@ void run_passes(run_state &run, const timeline_command &command, bool &stopped) 
         try {
             game_update();
         } catch (const game_ended &ended) {
-            run.game_exited = true;
-            run.exit_status = ended.status;
-            run.exit_line = command.line;
-            run.exit_on_last = last;
+            note_exit(run, ended, command.line, last);
             return;
         }
         if (run.driver.after_pass != nullptr) {
@@ -148,11 +160,7 @@ replay_result run_commands(run_state &run) {
             c.kind == timeline_kind::end || c.kind == timeline_kind::state;
         if (run.game_exited && !recording_end_line) {
             if (!run.end_index) {
-                // A hand-written timeline: what follows the game's end is not run.
-                if (driver.exited != nullptr) {
-                    driver.exited(run.exit_status);
-                }
-                return {replay_outcome::exited, run.exit_status, std::nullopt};
+                return ended_by_hand(run);
             }
             const timeline_command &end = script.commands[*run.end_index];
             return {replay_outcome::mismatch, run.exit_status,
@@ -177,10 +185,7 @@ replay_result run_commands(run_state &run) {
                     driver.start();
                 }
             } catch (const game_ended &ended) {
-                run.game_exited = true;
-                run.exit_status = ended.status;
-                run.exit_line = c.line;
-                run.exit_on_last = true;
+                note_exit(run, ended, c.line, true);
             }
             break;
         case timeline_kind::keydown:
@@ -224,13 +229,9 @@ replay_result run_commands(run_state &run) {
         }
     }
     if (run.game_exited) {
-        if (run.end_index) {
-            return {replay_outcome::exited, run.exit_status, std::nullopt};
-        }
-        if (driver.exited != nullptr) {
-            driver.exited(run.exit_status);
-        }
-        return {replay_outcome::exited, run.exit_status, std::nullopt};
+        // A recording's end line has already said so.
+        return run.end_index ? replay_result{replay_outcome::exited, run.exit_status, std::nullopt}
+                             : ended_by_hand(run);
     }
     return {replay_outcome::finished, 0, std::nullopt};
 }

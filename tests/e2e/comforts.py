@@ -141,12 +141,11 @@ def expect_still_paused(seconds):
     """Keys other than the pause's own change nothing: the frame stays the paused one."""
     @step(f"the paused frame stays for {seconds:g} s")
     def run(game):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            game.ensure_running("the pause should go on")
+        def check():
             if game.screenshot() != game.shots["paused"]:
-                raise Failure("the paused picture changed")
-            time.sleep(POLL_INTERVAL)
+                return "the paused picture changed"
+            return None
+        game.hold("the pause should go on", check, seconds)
     return run
 
 

@@ -314,6 +314,19 @@ class Game:
             time.sleep(POLL_INTERVAL)
         return seen
 
+    def hold(self, doing, check, seconds, interval=POLL_INTERVAL):
+        """For `seconds`, with the game running, `check` must keep returning None; what it
+        returns instead is what went wrong, and fails the step."""
+        end = time.monotonic() + seconds
+        while True:
+            self.ensure_running(doing)
+            problem = check()
+            if problem is not None:
+                raise Failure(problem)
+            if time.monotonic() >= end:
+                return
+            time.sleep(interval)
+
     def wait_for_title(self):
         """Waits until the window is up and shows the title picture."""
         def look():
@@ -433,15 +446,12 @@ def expect_title(seconds):
     """The title picture stays on screen, and the game keeps running, for `seconds`."""
     @step(f"title picture stays for {seconds} s")
     def run(game):
-        end = time.monotonic() + seconds
-        while True:
-            game.ensure_running("the title screen should stay")
+        def check():
             shot = game.screenshot()
-            if not game.shows_title(shot):
-                raise Failure(f"the title picture went away: {game.describe_title_mismatch(shot)}")
-            if time.monotonic() >= end:
-                return
-            time.sleep(POLL_INTERVAL)
+            if game.shows_title(shot):
+                return None
+            return f"the title picture went away: {game.describe_title_mismatch(shot)}"
+        game.hold("the title screen should stay", check, seconds)
     return run
 
 

@@ -173,15 +173,15 @@ def watch_recording(seconds):
     @step(f"play {seconds:g} s with the recording on disk never more than {KILL_LAG_LIMIT:g} s "
           f"behind")
     def run(game):
-        end = time.monotonic() + seconds
         worst = 0.0
-        while time.monotonic() < end:
-            game.ensure_running("the recording is watched")
+        def check():
+            nonlocal worst
             behind = time.monotonic() - game.play_shown - recorded_seconds(game)
             worst = max(worst, behind)
             if behind > KILL_LAG_LIMIT:
-                raise Failure(f"the recording on disk is {behind:.2f} s behind play")
-            time.sleep(WATCH_INTERVAL)
+                return f"the recording on disk is {behind:.2f} s behind play"
+            return None
+        game.hold("the recording is watched", check, seconds, WATCH_INTERVAL)
         game.notes.append(f"the recording on disk was at most {worst:.2f} s behind play")
     return run
 
