@@ -5,7 +5,9 @@
 #include "physics.hpp"
 #include "platform.hpp"
 #include "player.hpp"
+#include "happenings.hpp"
 #include "recorder.hpp"
+#include "runner.hpp"
 #include "roller.hpp"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@ using namespace cirkulon;
 using bench_clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kPassMs = 16; // the fake clock moves on this much a pass
+constexpr int kCountedSteps = 40;     // steps of BM_StepCounted
 
 // A clock that stands still within a pass: every reading of one pass gives the same time.
 std::uint32_t g_now = 1000;
@@ -65,6 +68,9 @@ struct field_copy {
         g_game->score = score;
         g_game->last_tick = g_now;
         g_now += kPassMs;
+        if (g_game->happenings != nullptr) {
+            g_game->happenings->clear();
+        }
     }
 };
 
@@ -126,17 +132,23 @@ double median_of(std::vector<double> &values) {
     return values[values.size() / 2];
 }
 
-// A pass as the game loop runs it, the input drained (where the recorder closes the pass
-// before) and physics_update, timed in pairs: once on the bare fake clock, once with the
-// recorder's hooks around it, writing to /dev/null as the game writes its file. Each pair runs
-// under the same load, so the cost is the ratio of the medians of the two halves.
+// A pass as the game loop runs it, the input drained and physics_update, then the recorder's
+// end of the pass, timed in pairs: once on the bare fake clock, once with the recorder's hooks
+// around it, writing to /dev/null as the game writes its file. Each pair runs under the same
+// load, so the cost is the ratio of the medians of the two halves.
 void BM_StepRecording(benchmark::State &state) {
     const field_copy field = build_field(static_cast<int>(state.range(0)));
     const platform_hooks bare = platform_current_hooks();
-    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    recorder_begin(sink, "/dev/null");
+    std::string error;
+    if (!recorder_open("/dev/null", "/dev/null", true, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    recorder_begin();
     const platform_hooks recording = platform_current_hooks();
-    const auto timed_pass = [&field](const platform_hooks &hooks) {
+    const runner_listener recorder = recorder_listener();
+    happening_list happenings;
+    const auto timed_pass = [&field, &recorder, &happenings](const platform_hooks &hooks) {
         platform_set_hooks(hooks);
         field.restore();
         SDL_Event event{};
@@ -144,6 +156,9 @@ void BM_StepRecording(benchmark::State &state) {
         while (platform_poll_event(&event) != 0) {
         }
         physics_update();
+        if (hooks.tally != nullptr) {
+            recorder.pass_ended(happenings);
+        }
         return seconds_since(start);
     };
     std::vector<double> unrecorded;
@@ -153,14 +168,63 @@ void BM_StepRecording(benchmark::State &state) {
         recorded.push_back(timed_pass(recording));
         state.SetIterationTime(recorded.back());
     }
+    recorder_close();
     platform_set_hooks(bare);
-    close(sink);
     const double off = median_of(unrecorded);
     const double on = median_of(recorded);
     state.counters["balls"] = static_cast<double>(field.balls.size());
     state.counters["unrecorded_us"] = 1e6 * off;
     state.counters["recorded_us"] = 1e6 * on;
     state.counters["cost_pct"] = 100.0 * (on / off - 1.0);
+}
+
+// The step with its happenings noted, as the runner has them noted, and with none noted,
+// timed in pairs under the same load: the cost of the list is the ratio of the two medians.
+void BM_StepHappenings(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    happening_list happenings;
+    const auto timed_step = [&field](happening_list *list) {
+        g_game->happenings = list;
+        field.restore();
+        const auto start = bench_clock::now();
+        physics_update();
+        return seconds_since(start);
+    };
+    std::vector<double> unnoted;
+    std::vector<double> noted;
+    std::size_t most = 0;
+    std::size_t capacity = 0;
+    std::size_t grew = 0; // passes after the first whose list had to grow
+    for (auto _ : state) {
+        unnoted.push_back(timed_step(nullptr));
+        noted.push_back(timed_step(&happenings));
+        state.SetIterationTime(noted.back());
+        most = std::max(most, happenings.size());
+        grew += noted.size() > 1 && happenings.capacity() != capacity ? 1 : 0;
+        capacity = happenings.capacity();
+    }
+    g_game->happenings = nullptr;
+    const double off = median_of(unnoted);
+    const double on = median_of(noted);
+    state.counters["balls"] = static_cast<double>(field.balls.size());
+    state.counters["happenings"] = static_cast<double>(most);
+    state.counters["grew"] = static_cast<double>(grew);
+    state.counters["unnoted_us"] = 1e6 * off;
+    state.counters["noted_us"] = 1e6 * on;
+    state.counters["cost_pct"] = 100.0 * (on / off - 1.0);
+}
+
+// A fixed number of steps, with the happenings noted (1) or not (0), for counting instructions
+// under callgrind (tools/run-benchmarks --instructions): only physics_update is counted there.
+void BM_StepCounted(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    happening_list happenings;
+    for (auto _ : state) {
+        g_game->happenings = state.range(1) != 0 ? &happenings : nullptr;
+        field.restore();
+        physics_update();
+    }
+    g_game->happenings = nullptr;
 }
 
 // The same pass timed part by part. A pair is one standing brick and one ball: the pairs that
@@ -197,6 +261,8 @@ void BM_StepParts(benchmark::State &state) {
 BENCHMARK(BM_Step)->Arg(1)->Arg(64)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 BENCHMARK(BM_StepRecording)->Arg(1)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepHappenings)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepCounted)->Args({4096, 0})->Args({4096, 1})->Iterations(kCountedSteps);
 BENCHMARK(BM_StepParts)
     ->Arg(1)
     ->Arg(64)

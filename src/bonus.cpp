@@ -2,6 +2,7 @@
 #include "bonus.hpp"
 
 #include "game.hpp"
+#include "happenings.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -24,9 +25,13 @@ float clock_as_timer() {
 } // namespace
 
 void bonus_split() {
+    map &field = *g_game->map;
+    const std::int32_t before = field.ball_count;
+    std::int32_t walked = 0;
     // Copies are pushed in front of the balls being walked, so they are never visited: n
     // balls become 2n, the copy of the last ball walked at the head.
-    for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
+    for (roller *ball = field.rollers; ball != nullptr; ball = ball->next) {
+        ++walked;
         // Negating theta turns a measured angle back into the paddle's sense, which places the
         // copy on the ball's own point. A ball that has not moved yet still holds the paddle's
         // sense, so its copy lands on the mirror point (x, -z).
@@ -37,30 +42,38 @@ void bonus_split() {
                       static_cast<float>(static_cast<double>(ball->dir.z) - kSplitOffset));
         ball->theta = -ball->theta;
     }
+    // A copy the limit refused (or memory could not hold) is simply missing.
+    const std::int32_t made = field.ball_count - before;
+    happenings_note({happening_kind::split, {}, {}, 0, made, walked - made});
 }
 
 void bonus_transverser() {
     paddle().transverser_tick = clock_as_timer();
+    happenings_note({happening_kind::bonus_taken, bonus_kind::transverser});
 }
 
 void bonus_speed() {
     paddle().speed_tick = clock_as_timer();
+    happenings_note({happening_kind::bonus_taken, bonus_kind::speed});
 }
 
 void bonus_inverser() {
     paddle().inverser_tick = clock_as_timer();
+    happenings_note({happening_kind::bonus_taken, bonus_kind::inverser});
 }
 
 void bonus_bigger() {
     player &p = paddle();
     p.size_tick = clock_as_timer();
     p.width = static_cast<float>(static_cast<double>(p.base_width) + kBiggerWidth);
+    happenings_note({happening_kind::bonus_taken, bonus_kind::bigger});
 }
 
 void bonus_smaller() {
     player &p = paddle();
     p.size_tick = clock_as_timer();
     p.width = static_cast<float>(static_cast<double>(p.base_width) + kSmallerWidth);
+    happenings_note({happening_kind::bonus_taken, bonus_kind::smaller});
 }
 
 void bonus_display() {}

@@ -4,6 +4,7 @@
 #include "bonus.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
+#include "happenings.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -65,11 +66,17 @@ void count_hit(bricker &brick) {
     map &field = *g_game->map;
     const bool alone = field.brickers == &brick && brick.next == nullptr;
     if (brick.is_mother != 0 && !alone) {
+        happenings_note({happening_kind::brick_touched});
         return;
     }
     field.remaining -= 1;
     brick.is_hit = 1;
     g_game->score += kHitScore;
+    happenings_note({brick.is_mother != 0 ? happening_kind::mother_counted
+                                           : happening_kind::brick_touched,
+                     {},
+                     {},
+                     kHitScore});
 }
 
 // The balls as one brick pass sees them, sorted into a grid of square cells over the box that
@@ -229,9 +236,11 @@ void touch(bricker &brick, roller &ball, brick_centre &centre) {
             centre = {true, sphere2cart(brick.r, brick.theta, brick.phi)};
         }
         roller_turn_away(ball, centre.point);
+        happenings_note({happening_kind::brick_bounce});
     } else if (bonus_expired(paddle.transverser_tick, platform_ticks(), kTransverserLimitMs)) {
         // Pass-through ends only on a touch, and this touch still passes through.
         paddle.transverser_tick = kBonusOff;
+        happenings_note({happening_kind::bonus_ended, bonus_kind::transverser});
     }
 }
 
@@ -284,7 +293,6 @@ void hit_balls(bricker &brick, ball_grid &grid) {
 } // namespace
 
 void bricker_create(float r, float theta, float phi, float core_radius, float halo_radius) {
-    const vec3 v = sphere2cart(r, theta, phi);
     const color3 color{random_color_component(), random_color_component(),
                        random_color_component()};
     bricker *brick = new (std::nothrow) bricker{};
@@ -292,10 +300,7 @@ void bricker_create(float r, float theta, float phi, float core_radius, float ha
         return;
     }
     const int height = std::rand() % kHeightSteps + kBaseHeight;
-    brick->pos = {v.x, static_cast<float>(static_cast<double>(v.y) + height), v.z};
-    brick->r = r;
-    brick->theta = theta;
-    brick->phi = phi;
+    place_polar(*brick, r, theta, phi, height);
     brick->core_radius = core_radius;
     brick->halo_radius = halo_radius;
     brick->fall_speed = kFallSpeed;
@@ -307,15 +312,11 @@ void bricker_create(float r, float theta, float phi, float core_radius, float ha
 }
 
 void bricker_mother_create(float r, float theta, float phi) {
-    const vec3 v = sphere2cart(r, theta, phi);
     bricker *brick = new (std::nothrow) bricker{};
     if (brick == nullptr) {
         return;
     }
-    brick->pos = {v.x, 0.0f, v.z};
-    brick->r = r;
-    brick->theta = theta;
-    brick->phi = phi;
+    place_polar(*brick, r, theta, phi, 0.0);
     brick->core_radius = kMotherCoreRadius;
     brick->halo_radius = kMotherHaloRadius;
     brick->color = {1.0f, 0.0f, 0.0f};

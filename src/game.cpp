@@ -2,9 +2,9 @@
 #include "game.hpp"
 
 #include "graphic.hpp"
+#include "happenings.hpp"
 #include "input.hpp"
 #include "map.hpp"
-#include "menu.hpp"
 #include "physics.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -37,44 +37,58 @@ void game_init() {
     }
 }
 
-void game_create(int fullscreen, void (*before_play)()) {
-    game_init();
-    menu_create(fullscreen);
-    menu_display();
-    graphic_create(fullscreen);
-    if (before_play != nullptr) {
-        before_play();
-    }
-    game_start();
-}
-
-void game_start() {
+play_ending game_start() {
     input_create();
     player_create(0);
+    if (g_game->players[0] == nullptr) {
+        game_end(play_ending::failed);
+        return g_game->ending;
+    }
     map_create();
+    if (g_game->map == nullptr) {
+        game_end(play_ending::failed);
+        return g_game->ending;
+    }
     physics_create();
     g_game->score = 0;
+    return g_game->ending;
 }
 
-void game_update() {
+void game_end(play_ending how) {
+    g_game->ending = how;
+    happenings_note({happening_kind::play_ended, {}, how});
+}
+
+play_ending game_update() {
     input_update();
+    if (g_game->ending != play_ending::none) {
+        return g_game->ending;
+    }
     // Paused, the game's time stands still: the step would measure the pause.
     if (g_game->paused == 0) {
         physics_update();
+        if (g_game->ending != play_ending::none) {
+            return g_game->ending;
+        }
     }
     graphic_update();
+    return play_ending::none;
 }
 
 std::string game_summary() {
     const game &record = *g_game;
-    const std::uint32_t played_s = (record.last_tick - record.start_tick) / kMsPerSecond;
     const std::int32_t left = record.map->remaining;
-    std::string line = "Score " + std::to_string(record.score) + ", " + std::to_string(left) +
-                       (left == 1 ? " brick" : " bricks") + " left, ";
+    return "Score " + std::to_string(record.score) + ", " + std::to_string(left) +
+           (left == 1 ? " brick" : " bricks") + " left, " + game_time_played();
+}
+
+std::string game_time_played() {
+    const std::uint32_t played_s = (g_game->last_tick - g_game->start_tick) / kMsPerSecond;
+    std::string text;
     if (played_s >= kSecondsPerMinute) {
-        line += std::to_string(played_s / kSecondsPerMinute) + " min ";
+        text = std::to_string(played_s / kSecondsPerMinute) + " min ";
     }
-    return line + std::to_string(played_s % kSecondsPerMinute) + " s";
+    return text + std::to_string(played_s % kSecondsPerMinute) + " s";
 }
 
 } // namespace cirkulon

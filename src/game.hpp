@@ -1,13 +1,17 @@
 // game.hpp: the game record, the root of all state, and the start-up and one pass of the loop.
 #pragma once
 
+#include "ending.hpp"
+
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cirkulon {
 
+struct happening;
 struct player;
 struct map;
 struct graphic;
@@ -29,6 +33,8 @@ struct game {
     std::uint32_t pause_tick;  // ms: clock when the pause began
     std::int32_t pause_held;   // 1 while P or Pause is down: its key repeats do not toggle
     std::uint32_t start_tick;  // ms: clock when play began, moved on by the length of each pause
+    play_ending ending;        // how play ended; none while it goes on
+    std::vector<happening> *happenings; // the runner's list for the pass under way; none: none noted
 };
 
 // The one global: set once by game_init, never changed or released.
@@ -41,19 +47,25 @@ double game_elapsed_ms();
 // Allocates the zero-filled game record and stores it in g_game.
 void game_init();
 
-// Start-up: title screen, play window, then game_start. The game passes fullscreen 0 unless the
-// player asks for the full screen; before_play, when given, runs between the play window and
-// game_start (a recording begins there, with play's own start-up).
-void game_create(int fullscreen = 0, void (*before_play)() = nullptr);
+// The start-up of play itself, after the title screen and the play window: input, paddle,
+// field, clock, score. Play ends before it begins (failed) when the paddle or the field cannot
+// be made.
+play_ending game_start();
 
-// The start-up of play itself, after the play window: input, paddle, field, clock, score.
-void game_start();
+// Ends play: the ending is kept and noted as the pass's last happening. What set it returns at
+// once, and the rest of the pass does not run: a lost last ball leaves the bricks and the clock
+// of that step as they were, and an Escape leaves the events behind it in the queue.
+void game_end(play_ending how);
 
 // One line for the player when play ends: the score, the bricks left and the time played,
 // pauses left out ("Score 1240, 88 bricks left, 3 min 12 s").
 std::string game_summary();
 
-// One pass of the loop's logic: every pending event, then one simulation step.
-void game_update();
+// The time played so far, pauses left out, as the score line says it ("3 min 12 s").
+std::string game_time_played();
+
+// One pass of the loop's logic: every pending event, then one simulation step. Returns how the
+// pass ended play, or none.
+play_ending game_update();
 
 } // namespace cirkulon

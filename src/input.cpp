@@ -59,7 +59,8 @@ void handle_key_down(SDLKey key) {
         *turn_flag(key) = 1;
         break;
     case SDLK_ESCAPE:
-        platform_exit(0);
+        game_end(play_ending::escape);
+        break;
     default:
         break;
     }
@@ -84,7 +85,8 @@ void handle_event(const SDL_Event &event) {
         handle_key_up(event.key.keysym.sym);
         break;
     case SDL_QUIT:
-        platform_exit(0);
+        game_end(play_ending::window);
+        break;
     default:
         break;
     }
@@ -100,7 +102,8 @@ void input_create() {
 
 void input_update() {
     SDL_Event event = g_game->event;
-    while (platform_poll_event(&event) != 0) {
+    // Play's end stops the draining: an event behind Escape is left in the queue.
+    while (g_game->ending == play_ending::none && platform_poll_event(&event) != 0) {
         handle_event(event);
     }
 }

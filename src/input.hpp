@@ -7,7 +7,8 @@ namespace cirkulon {
 // flags.
 void input_create();
 
-// Handles every pending event, in order. Escape or a closed window ends the program at once.
+// Handles every pending event, in order. Escape or a closed window ends play at once: the events
+// behind it stay unread.
 void input_update();
 
 } // namespace cirkulon

@@ -28,8 +28,9 @@ constexpr double kBallInsidePaddle = 10.0; // the first ball starts this far ins
 void map_create() {
     map *field = new (std::nothrow) map{};
     if (field == nullptr) {
+        // Nothing can be played without the field: play cannot start.
         std::fprintf(stderr, "cirkulon: out of memory for the field\n");
-        platform_exit(1);
+        return;
     }
     g_game->map = field;
     field->brickers = nullptr;

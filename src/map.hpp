@@ -17,7 +17,8 @@ struct map {
 };
 
 // Builds the field: 150 random bricks, the mother brick, the counter and one ball in front of
-// the paddle. Reads paddle 0, so it follows the paddle's creation.
+// the paddle. Reads paddle 0, so it follows the paddle's creation. Without memory for the field
+// record, map stays empty and play cannot start.
 void map_create();
 
 // Draws the balls, then the bricks.

@@ -28,35 +28,33 @@ bool contains(const area &a, int x, int y) {
     return a.left <= x && x <= a.right && a.top <= y && y <= a.bottom;
 }
 
-// Returns true when the event starts play; quitting ends the program here.
-bool handle_event(const SDL_Event &event) {
+enum class choice { none, start, quit };
+
+// What the event chooses: play, the way out, or nothing yet.
+choice handle_event(const SDL_Event &event) {
     switch (event.type) {
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_ESCAPE) {
-            platform_exit(0);
-        }
-        return false;
+        return event.key.keysym.sym == SDLK_ESCAPE ? choice::quit : choice::none;
     case SDL_KEYUP:
         // Play starts when SPACE comes up, not while it is held.
-        return event.key.keysym.sym == SDLK_SPACE;
+        return event.key.keysym.sym == SDLK_SPACE ? choice::start : choice::none;
     case SDL_MOUSEBUTTONDOWN: {
         const SDL_MouseButtonEvent &press = event.button;
+        if (contains(kQuitArea, press.x, press.y)) {
+            return choice::quit;
+        }
         const bool starts =
             press.button == SDL_BUTTON_LEFT && contains(kStartArea, press.x, press.y);
-        if (contains(kQuitArea, press.x, press.y)) {
-            platform_exit(0);
-        }
-        return starts;
+        return starts ? choice::start : choice::none;
     }
     case SDL_QUIT:
-        platform_exit(0);
+        return choice::quit;
     default:
-        return false;
+        return choice::none;
     }
 }
 
-} // namespace
-
+// Creates the record and sets the plain 16-bit video mode, in a window unless fullscreen.
 void menu_init(int fullscreen) {
     g_game->menu = new (std::nothrow) menu{};
     if (g_game->menu == nullptr) {
@@ -67,6 +65,8 @@ void menu_init(int fullscreen) {
     const Uint32 flags = SDL_SWSURFACE | (fullscreen != 0 ? SDL_FULLSCREEN : 0);
     g_game->menu->screen = graphic_open_window(kTitleBitsPerPixel, flags);
 }
+
+} // namespace
 
 void menu_create(int fullscreen) {
     menu_init(fullscreen);
@@ -84,15 +84,19 @@ void menu_create(int fullscreen) {
     title.image = image;
 }
 
-void menu_display() {
+bool menu_display() {
     menu &title = *g_game->menu;
-    bool started = false;
+    choice chosen = choice::none;
     SDL_Rect where{0, 0, static_cast<Uint16>(title.image->w), static_cast<Uint16>(title.image->h)};
     SDL_Event event = g_game->event;
-    // Tested only here, so the pass that starts play still draws the picture once more.
-    while (!started) {
+    // Tested only here, so the pass that starts play still draws the picture once more; a way
+    // out leaves at once, as the window goes.
+    while (chosen != choice::start) {
         if (platform_poll_event(&event) != 0) {
-            started = handle_event(event);
+            chosen = handle_event(event);
+            if (chosen == choice::quit) {
+                return false;
+            }
         }
         if (SDL_BlitSurface(title.image, nullptr, title.screen, &where) != 0) {
             std::printf("ERROR in SDL_BlitSurface\n");
@@ -100,6 +104,7 @@ void menu_display() {
         SDL_UpdateRects(title.screen, 1, &where);
         SDL_Flip(title.screen);
     }
+    return true;
 }
 
 } // namespace cirkulon

@@ -16,10 +16,8 @@ constexpr const char *kMenuPicture = "menu.bmp";
 // Sets up the title screen and loads its picture; a non-zero flag asks for the full screen.
 void menu_create(int fullscreen);
 
-// Creates the record and sets the plain 16-bit video mode, in a window unless fullscreen.
-void menu_init(int fullscreen);
-
-// Shows the picture until the player starts play (returns) or quits (ends the program).
-void menu_display();
+// Shows the picture until the player starts play (true) or quits (false): Escape, a click on
+// the quit area, or closing the window.
+bool menu_display();
 
 } // namespace cirkulon

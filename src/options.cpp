@@ -2,6 +2,7 @@
 #include "options.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 namespace cirkulon {
@@ -116,6 +117,14 @@ options_result options_parse(int argc, const char *const argv[]) {
         return failure("--force goes with --record");
     }
     return {chosen, std::nullopt};
+}
+
+std::string options_caller_path(const std::string &path) {
+    const char *caller = std::getenv("CIRKULON_CALLER_DIR");
+    if (path.empty() || path.front() == '/' || caller == nullptr || *caller == '\0') {
+        return path;
+    }
+    return std::string(caller) + "/" + path;
 }
 
 std::string options_usage() {

@@ -25,6 +25,11 @@ constexpr int kUsageStatus = 2; // a bad command line, or a bad recording: nothi
 // Reads argv[1..argc-1]. Every argument is an option; there are no operands.
 options_result options_parse(int argc, const char *const argv[]);
 
+// A file named on the command line, as the game opens it: the launcher starts the game in its
+// data directory and says in CIRKULON_CALLER_DIR where the player was; an absolute path, or
+// one given with no launcher, is taken as it is.
+std::string options_caller_path(const std::string &path);
+
 // The usage line, and the text of --help with every option and the controls.
 std::string options_usage();
 std::string options_help();

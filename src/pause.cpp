@@ -4,6 +4,7 @@
 #include "bonus.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
+#include "happenings.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 
@@ -67,8 +68,10 @@ void pause_key_down() {
     if (record.paused == 0) {
         record.paused = 1;
         record.pause_tick = platform_ticks();
+        happenings_note({happening_kind::paused});
     } else {
         go_on();
+        happenings_note({happening_kind::resumed});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "bonus.hpp"
 #include "bricker.hpp"
 #include "game.hpp"
+#include "happenings.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller.hpp"
@@ -19,6 +20,10 @@ void physics_create() {
 void physics_update() {
     player_update(0);
     roller_update();
+    // The last ball is gone: the step stops there, the bricks and the clock as they were.
+    if (g_game->ending != play_ending::none) {
+        return;
+    }
     bricker_update();
     g_game->last_tick = platform_ticks();
 
@@ -28,6 +33,7 @@ void physics_update() {
     if (paddle.inverser_tick != kBonusOff &&
         bonus_expired(paddle.inverser_tick, platform_ticks(), kInverserLimitMs)) {
         paddle.inverser_tick = kBonusOff;
+        happenings_note({happening_kind::bonus_ended, bonus_kind::inverser});
     }
 }
 

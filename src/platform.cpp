@@ -58,4 +58,16 @@ void platform_exit(int status) {
     std::abort();
 }
 
+std::uint32_t platform_wall_ticks() {
+    return SDL_GetTicks();
+}
+
+int platform_wall_poll_event(SDL_Event *event) {
+    return SDL_PollEvent(event);
+}
+
+void platform_wait(std::uint32_t ms) {
+    SDL_Delay(ms);
+}
+
 } // namespace cirkulon

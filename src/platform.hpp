@@ -41,4 +41,10 @@ int platform_poll_event(SDL_Event *event);
 // Ends the process with the given status. Never returns: a hook that returns aborts.
 [[noreturn]] void platform_exit(int status);
 
+// The real platform underneath whatever hooks are in force: the viewer's own clock and keys
+// while a recording plays back, and the rest between two frames. No rule of the game reads them.
+std::uint32_t platform_wall_ticks();
+int platform_wall_poll_event(SDL_Event *event);
+void platform_wait(std::uint32_t ms);
+
 } // namespace cirkulon

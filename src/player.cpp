@@ -3,6 +3,7 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
+#include "happenings.hpp"
 #include "platform.hpp"
 
 #include <GL/gl.h>
@@ -21,18 +22,14 @@ constexpr float kBoxTop = 1.1f;
 } // namespace
 
 void player_create(int index) {
-    const vec3 pos = sphere2cart(kPaddleRing, 0.0f, 0.0f);
     player *paddle = new (std::nothrow) player{};
     if (paddle == nullptr) {
-        // Every step and frame after this needs the paddle.
+        // Every step and frame after this needs the paddle: play cannot start.
         std::fprintf(stderr, "cirkulon: out of memory for the paddle\n");
-        platform_exit(1);
+        return;
     }
     g_game->players[index] = paddle;
-    paddle->pos = pos;
-    paddle->r = kPaddleRing;
-    paddle->theta = 0.0f;
-    paddle->phi = 0.0f;
+    place_polar(*paddle, kPaddleRing, 0.0f, 0.0f, 0.0);
     paddle->speed = kPaddleSpeed;
     paddle->base_width = kPaddleWidth;
     paddle->width = kPaddleWidth;
@@ -61,6 +58,8 @@ void player_update(int index) {
     if (paddle.size_tick != kBonusOff &&
         bonus_expired(paddle.size_tick, platform_ticks(), kSizeLimitMs)) {
         paddle.size_tick = kBonusOff;
+        happenings_note({happening_kind::bonus_ended,
+                         paddle.width > paddle.base_width ? bonus_kind::bigger : bonus_kind::smaller});
         paddle.width = paddle.base_width;
     }
 }

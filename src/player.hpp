@@ -24,7 +24,8 @@ struct player {
     float size_tick;        // bigger/smaller bonus timer, ms or kBonusOff
 };
 
-// Creates the paddle of the given index on the ring at angle 0.
+// Creates the paddle of the given index on the ring at angle 0. Without memory for it the slot
+// stays empty, and play cannot start.
 void player_create(int index);
 
 // Turns the paddle by the turn flags, places it, and ends the size bonus when it is due.

@@ -1,10 +1,11 @@
-// recorder.cpp: the recorder's hooks: readings and events become timeline lines, pass by pass.
+// recorder.cpp: the recording's file, and the hooks and listener that turn play into its lines.
 #include "recorder.hpp"
 
 #include "dump.hpp"
 #include "game.hpp"
 #include "map.hpp"
 #include "platform.hpp"
+#include "runner.hpp"
 #include "timeline.hpp"
 
 #include <fcntl.h>
@@ -14,21 +15,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <vector>
-
-#ifndef CIRKULON_VERSION
-#define CIRKULON_VERSION "unknown"
-#endif
 
 namespace cirkulon {
 
 namespace {
 
 constexpr std::size_t kFlushBytes = 64u << 10; // written at the latest when this much waits
-constexpr std::uint32_t kFlushMs = 500;        // ... or when this much play has passed
+constexpr std::uint32_t kFlushMs = 500;        // ... or when this much play or real time passed
 constexpr std::uint64_t kRunLimit = std::numeric_limits<std::uint32_t>::max();
 
 struct reading_run {
@@ -55,17 +53,23 @@ struct pass_group {
 };
 
 struct recorder_state {
-    bool active = false;
+    // The file, from recorder_open to the end of play (or to recorder_close).
     int fd = -1;
-    std::string name;
+    std::string path;      // as opened
+    std::string name;      // as the player gave it, for messages
+    bool replaces = false; // the file was there before: a recording that never begins leaves it be
+    dev_t device = 0;      // which file it is, so that only this one is ever removed
+    ino_t inode = 0;
+    bool begun = false; // play has begun: the file is the recording's, whatever comes
+
+    // The recording, from recorder_begin to the end of play or a failed write.
+    bool active = false;
     platform_hooks inner{};
-    bool started = false;  // the start line is written: what comes now is play
-    bool drained = false;  // this pass's input has been drained: a poll now starts a new pass
-    bool in_input = false; // the last poll gave an event: an exit now comes from that event
-    SDL_Event last_event{};
     platform_reading_tally open_run{}; // the pass's last run, counted by the seam itself
     std::uint32_t last_reading = 0;
     std::uint32_t last_flush_reading = 0;
+    std::uint32_t last_flush_wall = 0; // the viewer's clock: a paused game reads no other
+    std::uint64_t whole_bytes = 0;     // what the file holds, every line of it whole
     pass_record pass;
     pass_group group;
     std::string out; // lines not written yet
@@ -73,21 +77,37 @@ struct recorder_state {
 
 recorder_state g_recorder;
 
+void close_file() {
+    if (g_recorder.fd >= 0) {
+        close(g_recorder.fd);
+        g_recorder.fd = -1;
+    }
+}
+
+// The seam goes back to the hooks the recording wrapped: play reads the clock as unrecorded.
+void unhook() {
+    g_recorder.open_run.count = 0;
+    const platform_hooks hooks = platform_current_hooks();
+    if (hooks.tally == &g_recorder.open_run) {
+        platform_set_hooks(g_recorder.inner);
+    }
+}
+
 void stop_recording(const char *reason) {
     std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on unrecorded\n",
                  g_recorder.name.c_str(), reason);
     g_recorder.active = false;
-    g_recorder.open_run.count = 0;
-    // The seam stops counting: play reads the clock as it would unrecorded.
-    platform_hooks hooks = platform_current_hooks();
-    if (hooks.tally == &g_recorder.open_run) {
-        hooks.tally = nullptr;
-        platform_set_hooks(hooks);
-    }
-    close(g_recorder.fd);
-    g_recorder.fd = -1;
+    unhook();
+    close_file();
 }
 
+bool is_regular_file(int fd) {
+    struct stat file {};
+    return fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+}
+
+// Writes every line that waits. A write that fails part of the way leaves the file cut back to
+// its last whole line, so that the recording replays up to there.
 void write_out() {
     const std::string &out = g_recorder.out;
     std::size_t written = 0;
@@ -97,16 +117,22 @@ void write_out() {
             continue;
         }
         if (n <= 0) {
-            stop_recording(n < 0 ? std::strerror(errno) : "nothing could be written");
+            const std::string reason = n < 0 ? std::strerror(errno) : "nothing could be written";
+            if (written != 0 && is_regular_file(g_recorder.fd)) {
+                static_cast<void>(ftruncate(g_recorder.fd, static_cast<off_t>(g_recorder.whole_bytes)));
+            }
+            stop_recording(reason.c_str());
             return;
         }
         written += static_cast<std::size_t>(n);
     }
+    g_recorder.whole_bytes += out.size();
     g_recorder.out.clear();
     g_recorder.last_flush_reading = g_recorder.last_reading;
+    g_recorder.last_flush_wall = platform_wall_ticks();
 }
 
-// The open run joins the pass's runs: the pass is complete.
+// The open run joins the pass's runs.
 void close_run() {
     platform_reading_tally &run = g_recorder.open_run;
     if (run.count != 0) {
@@ -157,7 +183,8 @@ bool joins_group(const pass_record &pass) {
 }
 
 // The pass is complete: it joins the open group, or the group is written and the pass starts
-// the next one (or is written out, when its readings cross a millisecond).
+// the next one (or is written out, when its readings cross a millisecond). Written at least
+// every half second of play, and of the viewer's clock while play stands paused.
 void commit_pass() {
     close_run();
     pass_record &pass = g_recorder.pass;
@@ -190,33 +217,11 @@ void commit_pass() {
     }
     pass.events.clear();
     pass.runs.clear();
-    g_recorder.drained = false;
     if (g_recorder.out.size() >= kFlushBytes ||
-        g_recorder.last_reading - g_recorder.last_flush_reading >= kFlushMs) {
+        g_recorder.last_reading - g_recorder.last_flush_reading >= kFlushMs ||
+        platform_wall_ticks() - g_recorder.last_flush_wall >= kFlushMs) {
         write_out();
     }
-}
-
-// The readings of the start-up, then the start line.
-void write_start() {
-    close_run();
-    for (const reading_run &run : g_recorder.pass.runs) {
-        put_reads(run.value, run.count);
-    }
-    g_recorder.pass.runs.clear();
-    put({timeline_kind::start, 0, {0, 0, 0}});
-    g_recorder.started = true;
-}
-
-timeline_ending ending_of(int status) {
-    if (status != 0) {
-        return timeline_ending::failed;
-    }
-    if (!g_recorder.in_input) {
-        return timeline_ending::lost; // the step ended play: no ball was left
-    }
-    return g_recorder.last_event.type == SDL_QUIT ? timeline_ending::window
-                                                  : timeline_ending::escape;
 }
 
 // A reading that starts a run: the first of its pass, or one the clock has moved on for. The
@@ -232,45 +237,52 @@ void start_run(std::uint32_t reading) {
 }
 
 int recorder_poll_event(SDL_Event *event) {
-    if (g_recorder.active) {
-        if (!g_recorder.started) {
-            write_start();
-        } else if (g_recorder.drained) {
-            commit_pass();
-        }
-    }
     const int taken = g_recorder.inner.poll_event(event);
-    if (g_recorder.active) {
-        g_recorder.in_input = taken != 0;
-        if (taken != 0) {
-            g_recorder.last_event = *event;
-            timeline_write(g_recorder.pass.events, timeline_command_for(*event));
-        } else {
-            g_recorder.drained = true;
-        }
+    if (g_recorder.active && taken != 0) {
+        timeline_write(g_recorder.pass.events, timeline_command_for(*event));
     }
     return taken;
 }
 
-// The last pass, how play ended and the state as it is now, just before the process ends.
-void recorder_exit(int status) {
+// The readings of the start-up, then the start line.
+void recorder_started() {
+    if (!g_recorder.active) {
+        return;
+    }
+    close_run();
+    for (const reading_run &run : g_recorder.pass.runs) {
+        put_reads(run.value, run.count);
+    }
+    g_recorder.pass.runs.clear();
+    put({timeline_kind::start, 0, {0, 0, 0}});
+}
+
+void recorder_pass_ended(const happening_list & /*what*/) {
     if (g_recorder.active) {
-        if (!g_recorder.started) {
-            write_start();
-        }
         commit_pass();
+    }
+}
+
+// How play ended and the state as it is now, its last pass already committed.
+void recorder_play_ended(play_ending how) {
+    if (g_recorder.active) {
         close_group();
-        put({timeline_kind::end, 0, {static_cast<std::uint32_t>(ending_of(status)), 0, 0}});
+        put({timeline_kind::end, 0, {static_cast<std::uint32_t>(timeline_ending_for(how)), 0, 0}});
         if (g_game != nullptr && g_game->map != nullptr) {
             timeline_write_state(g_recorder.out, dump_state(g_recorder.last_reading));
         }
         write_out();
         if (g_recorder.active) {
-            close(g_recorder.fd);
             g_recorder.active = false;
+            unhook();
         }
     }
-    g_recorder.inner.exit(status);
+    close_file();
+}
+
+// Whatever way the process ends before play began, a file made for the recording goes with it.
+void close_at_exit() {
+    recorder_close();
 }
 
 std::string header() {
@@ -289,29 +301,50 @@ std::string header() {
 
 } // namespace
 
-int recorder_open(const std::string &path, bool overwrite, bool &replaces, std::string &error) {
-    replaces = false;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+bool recorder_open(const std::string &path, const std::string &name, bool overwrite,
+                   std::string &error) {
+    recorder_close();
+    bool replaces = false;
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST && overwrite) {
         replaces = true;
-        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0 && errno == EEXIST) {
+        // O_EXCL says only that something is there: a directory is no file to refuse.
+        struct stat there {};
+        if (stat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
+            errno = EISDIR;
+        }
     }
     if (fd < 0) {
-        error = errno == EEXIST ? path + " already exists; add --force to overwrite it"
-                                : "cannot record to " + path + ": " + std::strerror(errno);
+        error = errno == EEXIST ? name + " already exists; add --force to overwrite it"
+                                : "cannot record to " + name + ": " + std::strerror(errno);
+        return false;
     }
-    return fd;
+    static const bool close_registered = std::atexit(close_at_exit) == 0;
+    static_cast<void>(close_registered);
+    struct stat file {};
+    fstat(fd, &file);
+    g_recorder = recorder_state{};
+    g_recorder.fd = fd;
+    g_recorder.path = path;
+    g_recorder.name = name;
+    g_recorder.replaces = replaces;
+    g_recorder.device = file.st_dev;
+    g_recorder.inode = file.st_ino;
+    return true;
 }
 
-void recorder_begin(int fd, const std::string &name) {
-    g_recorder = recorder_state{};
+void recorder_begin() {
+    if (g_recorder.fd < 0 || g_recorder.begun) {
+        return;
+    }
+    g_recorder.begun = true;
     g_recorder.active = true;
-    g_recorder.fd = fd;
-    g_recorder.name = name;
     g_recorder.inner = platform_current_hooks();
     // An earlier file's tail must not outlast the new recording; a device has none.
-    struct stat file {};
-    if (fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && ftruncate(fd, 0) != 0) {
+    if (is_regular_file(g_recorder.fd) && ftruncate(g_recorder.fd, 0) != 0) {
         stop_recording(std::strerror(errno));
         return;
     }
@@ -321,8 +354,31 @@ void recorder_begin(int fd, const std::string &name) {
         return; // the header could not be written: play goes on unrecorded
     }
     g_recorder.open_run = {0, 0, start_run};
-    platform_set_hooks(
-        {g_recorder.inner.ticks, recorder_poll_event, recorder_exit, &g_recorder.open_run});
+    platform_set_hooks({g_recorder.inner.ticks, recorder_poll_event, g_recorder.inner.exit,
+                        &g_recorder.open_run});
+}
+
+runner_listener recorder_listener() {
+    return {recorder_started, nullptr, recorder_pass_ended, recorder_play_ended};
+}
+
+void recorder_close() {
+    if (g_recorder.fd < 0) {
+        return;
+    }
+    if (!g_recorder.begun && !g_recorder.replaces) {
+        // Only the file made here: another game may have put its own under the name since.
+        struct stat now {};
+        if (stat(g_recorder.path.c_str(), &now) == 0 && now.st_dev == g_recorder.device &&
+            now.st_ino == g_recorder.inode) {
+            unlink(g_recorder.path.c_str());
+        }
+    }
+    if (g_recorder.active) {
+        g_recorder.active = false;
+        unhook();
+    }
+    close_file();
 }
 
 bool recorder_active() {

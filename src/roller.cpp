@@ -4,6 +4,7 @@
 #include "bonus.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
+#include "happenings.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -38,7 +39,7 @@ float advance(float coordinate, float direction, float s) {
 } // namespace
 
 float norm_angle(float x) {
-    return fmodf(x, 360.0f);
+    return toolkit_fmodf(x, 360.0f);
 }
 
 int is_collision(float a, float b, float h) {
@@ -58,7 +59,6 @@ int is_collision(float a, float b, float h) {
 
 void roller_create(float r, float theta, float phi, float dx, float dy, float dz) {
     map &field = *g_game->map;
-    const vec3 v = sphere2cart(r, theta, phi);
     if (field.ball_count >= kBallLimit) {
         return;
     }
@@ -66,10 +66,7 @@ void roller_create(float r, float theta, float phi, float dx, float dy, float dz
     if (ball == nullptr) {
         return;
     }
-    ball->pos = {v.x, static_cast<float>(static_cast<double>(v.y) + kSpawnHeight), v.z};
-    ball->r = r;
-    ball->theta = theta;
-    ball->phi = phi;
+    place_polar(*ball, r, theta, phi, kSpawnHeight);
     ball->speed = kBallSpeed;
     ball->radius = kBallRadius;
     ball->dir = {dx, dy, dz};
@@ -105,6 +102,7 @@ void roller_update() {
             // The ball that finds the bonus over still moves fast in this step.
             if (bonus_expired(paddle.speed_tick, platform_ticks(), kSpeedLimitMs)) {
                 paddle.speed_tick = kBonusOff;
+                happenings_note({happening_kind::bonus_ended, bonus_kind::speed});
             }
         }
 
@@ -134,6 +132,7 @@ void roller_update() {
             // further off the centre line it strikes, the more it slants. It stays put this step.
             const float reference = static_cast<float>(ring + static_cast<double>(paddle.width));
             roller_turn_away(*ball, sphere2cart(reference, paddle.theta, paddle.phi));
+            happenings_note({happening_kind::paddle_bounce});
         } else {
             ball->pos = p;
             ball->r = distance;
@@ -156,6 +155,7 @@ void roller_update() {
             }
             delete ball;
             --field.ball_count;
+            happenings_note({happening_kind::ball_lost});
         } else {
             previous = ball;
         }
@@ -163,7 +163,7 @@ void roller_update() {
     }
 
     if (field.rollers == nullptr) {
-        platform_exit(0);
+        game_end(play_ending::lost);
     }
 }
 

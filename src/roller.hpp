@@ -29,7 +29,7 @@ struct roller {
 void roller_create(float r, float theta, float phi, float dx, float dy, float dz);
 
 // Moves every ball, bounces it off the paddle, lets it sink or fall away and removes it once
-// it is far below. Ends the program when no ball is left.
+// it is far below. Ends play (lost) when no ball is left.
 void roller_update();
 
 // Draws every ball, head first.

@@ -9,7 +9,7 @@
 
 namespace cirkulon {
 
-std::unique_ptr<char[]> IntToString(int value) {
+std::unique_ptr<char[]> text_int_to_string(int value) {
     // The magnitude in 64 bits, so that the most negative int has one too.
     const bool negative = value < 0;
     std::int64_t magnitude = negative ? -static_cast<std::int64_t>(value) : value;
@@ -33,7 +33,7 @@ std::unique_ptr<char[]> IntToString(int value) {
 }
 
 void text_display(float x, float y, float z, void *font, int value) {
-    const std::unique_ptr<char[]> text = IntToString(value);
+    const std::unique_ptr<char[]> text = text_int_to_string(value);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);

@@ -473,4 +473,33 @@ const char *timeline_ending_word(timeline_ending ending) {
     return index < kEndingWords.size() ? kEndingWords.at(index) : "failed";
 }
 
+timeline_ending timeline_ending_for(play_ending how) {
+    switch (how) {
+    case play_ending::escape:
+        return timeline_ending::escape;
+    case play_ending::window:
+        return timeline_ending::window;
+    case play_ending::lost:
+        return timeline_ending::lost;
+    case play_ending::none:
+    case play_ending::failed:
+        break;
+    }
+    return timeline_ending::failed;
+}
+
+play_ending timeline_play_ending(timeline_ending ending) {
+    switch (ending) {
+    case timeline_ending::escape:
+        return play_ending::escape;
+    case timeline_ending::window:
+        return play_ending::window;
+    case timeline_ending::lost:
+        return play_ending::lost;
+    case timeline_ending::failed:
+        break;
+    }
+    return play_ending::failed;
+}
+
 } // namespace cirkulon

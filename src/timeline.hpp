@@ -1,6 +1,8 @@
 // timeline.hpp: the text form of a play-through: hand-written timelines and the game's recordings.
 #pragma once
 
+#include "ending.hpp"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -71,5 +73,9 @@ timeline_command timeline_command_for(const SDL_Event &event);
 
 // The word of an end line ("escape", "window", ...).
 const char *timeline_ending_word(timeline_ending ending);
+
+// The end line of play that ended so, and back; play that goes on (none) has no end line.
+timeline_ending timeline_ending_for(play_ending how);
+play_ending timeline_play_ending(timeline_ending ending);
 
 } // namespace cirkulon

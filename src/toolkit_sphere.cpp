@@ -71,7 +71,7 @@ float exact_turns_off(float a, float b) {
 
 } // namespace
 
-float fmodf(float a, float b) {
+float toolkit_fmodf(float a, float b) {
     // The loop for a negative a mirrors the one for a positive a (rounding to nearest is
     // symmetric), so both skip on the magnitude.
     const double skip_above = kTurnsBeforeSkipping * static_cast<double>(b);
@@ -91,7 +91,7 @@ float fmodf(float a, float b) {
     return a;
 }
 
-float fabsf(float x) {
+float toolkit_fabsf(float x) {
     if (x < 0) {
         return -x;
     }
@@ -128,7 +128,7 @@ vec3 cart2sphere(float x, float /*y*/, float z) {
 }
 
 vec3 normalize(float x, float y, float z) {
-    const float m = fabsf(x) > fabsf(z) ? fabsf(x) : fabsf(z);
+    const float m = toolkit_fabsf(x) > toolkit_fabsf(z) ? toolkit_fabsf(x) : toolkit_fabsf(z);
     return {static_cast<float>(static_cast<double>(x) / static_cast<double>(m)), y,
             static_cast<float>(static_cast<double>(z) / static_cast<double>(m))};
 }

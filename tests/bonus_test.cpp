@@ -126,7 +126,7 @@ TEST_F(BonusTest, TimedBonusesStoreTheClockAsAFloat) {
             SetUp();
             g_clock.now = c.clock;
             op.start();
-            EXPECT_EQ(1, g_clock.readings);
+            EXPECT_EQ(1u, g_clock.readings);
             EXPECT_TRUE(same_float(c.stored, paddle().*op.timer));
             for (float player::*timer : timers) {
                 if (timer != op.timer) {

@@ -476,9 +476,8 @@ TEST_F(BrickPairs, ALongSplitPlayNeverPartsFromTestingEveryPair) {
             }
             g_clock.now += 16;
             player_update(0);
-            try {
-                roller_update();
-            } catch (const exit_called &) {
+            roller_update();
+            if (g_game->ending != play_ending::none) {
                 break; // every ball fell away
             }
             run == 0 ? bricker_update() : straightforward_brick_update();

@@ -65,18 +65,18 @@ class InputTest : public GameTest {
         EXPECT_TRUE(g_events.empty());
     }
 
-    // Runs a drain that must end the program; returns the exit status.
-    int play_ending(const std::vector<action> &actions) {
+    // Runs a drain that ends play; returns how it ended, which the input sets and returns with:
+    // it never ends the process.
+    play_ending drain_ending(const std::vector<action> &actions) {
         for (const action &a : actions) {
             g_events.push_back(a.event);
         }
         try {
             input_update();
-        } catch (const exit_called &exit) {
-            return exit.status;
+        } catch (const exit_called &) {
+            ADD_FAILURE() << "the input ended the process";
         }
-        ADD_FAILURE() << "the program did not end";
-        return -1;
+        return g_game->ending;
     }
 };
 
@@ -204,10 +204,14 @@ TEST_F(InputTest, DSplitsWhateverTheModifiers) {
 }
 
 TEST_F(InputTest, EscapeAndWindowCloseEndAtOnceLeavingTheRestQueued) {
-    for (const action &quit : {press(SDLK_ESCAPE), action{false, window_closed()}}) {
+    const std::pair<action, play_ending> quits[] = {
+        {press(SDLK_ESCAPE), play_ending::escape},
+        {action{false, window_closed()}, play_ending::window},
+    };
+    for (const auto &[quit, how] : quits) {
         release_game();
         SetUp();
-        EXPECT_EQ(0, play_ending({press(SDLK_RIGHT), quit, press(SDLK_LEFT), press(SDLK_g)}));
+        EXPECT_EQ(how, drain_ending({press(SDLK_RIGHT), quit, press(SDLK_LEFT), press(SDLK_g)}));
         EXPECT_EQ(1, g_game->turn_inc) << "the event before the quit was handled";
         EXPECT_EQ(0, g_game->turn_dec);
         EXPECT_TRUE(same_float(-1.0f, paddle().speed_tick));

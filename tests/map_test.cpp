@@ -212,18 +212,16 @@ TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
     }
 }
 
-// Nothing can run without the field: the game says so and stops with status 1, drawing nothing.
-TEST_F(FieldSetUp, WithoutAFieldRecordTheGameStopsWithStatus1) {
+// Nothing can run without the field: the set-up says so and leaves it absent, drawing nothing,
+// and play's start-up ends there (see the runner's tests).
+TEST_F(FieldSetUp, WithoutAFieldRecordTheFieldStaysAbsent) {
     std::srand(1);
     const int first_draw = std::rand();
 
     fail_nth_allocation(1);
-    try {
-        build_starting_field();
-        ADD_FAILURE() << "set-up went on without a field";
-    } catch (const exit_called &exit) {
-        EXPECT_EQ(exit.status, 1);
-    }
+    ::testing::internal::CaptureStderr();
+    build_starting_field();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "cirkulon: out of memory for the field\n");
     EXPECT_EQ(g_game->map, nullptr);
     EXPECT_EQ(std::rand(), first_draw);
 }

@@ -228,10 +228,9 @@ class TitleScreen : public ::testing::Test {
     outcome run(std::vector<SDL_Event> events) {
         g_events.assign(events.begin(), events.end());
         try {
-            menu_display();
-            return outcome::started;
-        } catch (const exit_called &e) {
-            EXPECT_EQ(e.status, 0);
+            return menu_display() ? outcome::started : outcome::quit;
+        } catch (const exit_called &) {
+            ADD_FAILURE() << "the title screen ended the process";
             return outcome::quit;
         } catch (const still_waiting &) {
             return outcome::still_waiting;

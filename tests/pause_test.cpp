@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace cirkulon::testing {
 namespace {
@@ -37,14 +38,14 @@ class PauseTest : public GameTest {
         release(key);
     }
 
-    // One pass of the loop's logic; the status when it ends the program, else -1.
-    int pass_ending() {
+    // One pass of the loop's logic, and how it ended play (none while it goes on).
+    play_ending pass_ending() {
         try {
-            game_update();
-        } catch (const exit_called &exit) {
-            return exit.status;
+            return game_update();
+        } catch (const exit_called &) {
+            ADD_FAILURE() << "the pass ended the process";
         }
-        return -1;
+        return play_ending::none;
     }
 };
 
@@ -66,7 +67,7 @@ TEST_F(PauseTest, EitherKeyPausesAndGoesOnAndHeldRepeatsDoNotToggle) {
 
 TEST_F(PauseTest, PausedPassesRunNoStepAndReadNoClock) {
     tap(SDLK_p);
-    const int readings = g_clock.readings;
+    const std::uint64_t readings = g_clock.readings;
     const float theta = paddle().theta;
     g_game->turn_inc = 1;
     g_clock.now = 90000;
@@ -98,12 +99,17 @@ TEST_F(PauseTest, OtherKeysDoNothingWhilePausedButTurnKeysStillLetGo) {
 }
 
 TEST_F(PauseTest, EscapeAndAClosedWindowStillQuitAtOnce) {
-    for (const SDL_Event &event : {key_down(SDLK_ESCAPE), window_closed()}) {
+    const std::pair<SDL_Event, play_ending> quits[] = {
+        {key_down(SDLK_ESCAPE), play_ending::escape},
+        {window_closed(), play_ending::window},
+    };
+    for (const auto &[event, how] : quits) {
         g_events.clear();
+        g_game->ending = play_ending::none;
         g_game->paused = 1;
         g_events.push_back(event);
         g_events.push_back(key_down(SDLK_d));
-        EXPECT_EQ(pass_ending(), 0);
+        EXPECT_EQ(pass_ending(), how);
         EXPECT_EQ(g_events.size(), 1u); // what was queued behind it is not handled
     }
 }

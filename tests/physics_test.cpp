@@ -43,7 +43,7 @@ TEST_F(PhysicsTest, MinimalStepReadsTheClockOnlyForTheBallAndLastTick) {
     g_clock.now = 100;
     g_clock.step = 1;
     physics_update();
-    EXPECT_EQ(g_clock.readings, 4);
+    EXPECT_EQ(g_clock.readings, 4u);
     EXPECT_EQ(g_game->last_tick, 103u);
 }
 
@@ -69,7 +69,7 @@ TEST_F(PhysicsTest, UpdatesPaddleThenBallsThenBricksThenStoresTheClock) {
     EXPECT_EQ(brick.pos.y, 18.440000534057617f);
     // The step's own reading, 105, taken after every update.
     EXPECT_EQ(g_game->last_tick, 105u);
-    EXPECT_EQ(g_clock.readings, 6);
+    EXPECT_EQ(g_clock.readings, 6u);
 }
 
 TEST_F(PhysicsTest, LosingTheLastBallEndsTheStepBeforeBricksAndClock) {
@@ -77,12 +77,8 @@ TEST_F(PhysicsTest, LosingTheLastBallEndsTheStepBeforeBricksAndClock) {
     brick.pos.y = 20.0f;
     g_game->last_tick = 7;
     g_clock.now = 50;
-    try {
-        physics_update();
-        FAIL() << "a step with no ball must end the program";
-    } catch (const exit_called &e) {
-        EXPECT_EQ(e.status, 0);
-    }
+    physics_update();
+    EXPECT_EQ(g_game->ending, play_ending::lost) << "a step with no ball ends play";
     EXPECT_EQ(brick.pos.y, 20.0f);
     EXPECT_EQ(g_game->last_tick, 7u);
 }
@@ -92,7 +88,7 @@ TEST_F(PhysicsTest, CreateStoresTheClockSoTheFirstStepMeasuresFromIt) {
     g_clock.now = 5000;
     physics_create();
     EXPECT_EQ(g_game->last_tick, 5000u);
-    EXPECT_EQ(g_clock.readings, 1);
+    EXPECT_EQ(g_clock.readings, 1u);
 
     add_resting_ball();
     g_game->turn_inc = 1;
@@ -149,7 +145,7 @@ TEST_F(PhysicsTest, InversionExpiryTakesItsOwnReadingAfterLastTick) {
         g_game->last_tick = g_clock.now;
         physics_update();
         EXPECT_EQ(g_game->last_tick, r.last_tick_reading);
-        EXPECT_EQ(g_clock.readings, 5);
+        EXPECT_EQ(g_clock.readings, 5u);
         EXPECT_EQ(paddle().inverser_tick != kBonusOff, r.still_on)
             << "last_tick reading " << r.last_tick_reading;
     }

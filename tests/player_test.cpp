@@ -29,7 +29,7 @@ TEST_F(PlayerTest, CreationPlacesThePaddleOnTheRingWithEveryBonusOff) {
         EXPECT_TRUE(same_float(-1.0f, tick));
     }
     EXPECT_EQ(g_game->players[1], nullptr);
-    EXPECT_EQ(g_clock.readings, 0);
+    EXPECT_EQ(g_clock.readings, 0u);
 }
 
 TEST_F(PlayerTest, TurnsByElapsedTimeWithoutWrapping) {
@@ -74,7 +74,7 @@ TEST_F(PlayerTest, BothFlagsTakeOneReadingEachAndNearlyCancel) {
     g_clock.now = 100;
     g_clock.step = 3;
     player_update(0);
-    EXPECT_EQ(g_clock.readings, 2);
+    EXPECT_EQ(g_clock.readings, 2u);
     // 0 + 100 x 0.075f rounds to 7.500000476837158; minus 103 x 0.075f rounds to this.
     EXPECT_TRUE(same_float(-0.2249998301267624f, paddle().theta));
     EXPECT_NEAR(paddle().theta, -3 * 0.075, 1e-6);
@@ -154,7 +154,7 @@ TEST_F(PlayerTest, SizeBonusEndsStrictlyAfterTenSecondsBackToBaseWidth) {
 TEST_F(PlayerTest, SizeTimerOffTakesNoReading) {
     g_clock.now = 50000;
     player_update(0);
-    EXPECT_EQ(g_clock.readings, 0);
+    EXPECT_EQ(g_clock.readings, 0u);
     EXPECT_TRUE(same_float(4.0f, paddle().width));
 }
 

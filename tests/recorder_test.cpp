@@ -4,15 +4,20 @@
 #include "dump.hpp"
 #include "game_fixture.hpp"
 #include "platform.hpp"
+#include "timeline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 
 namespace cirkulon::testing {
@@ -20,24 +25,57 @@ namespace {
 
 constexpr int kHeaderLines = 4;
 
+std::string read_file(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    std::string text;
+    if (file != nullptr) {
+        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+            text += static_cast<char>(c);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+bool exists(const std::string &path) {
+    struct stat file {};
+    return stat(path.c_str(), &file) == 0;
+}
+
+// A path of its own for each test, in the temporary directory, with nothing there yet.
+std::string fresh_path(const char *what) {
+    char name[] = "/tmp/cirkulon-recorder-test.XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    std::remove(name);
+    return std::string(name) + what;
+}
+
 class RecorderTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        char name[] = "/tmp/cirkulon-recorder-test.XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        path_ = name;
-        // The recorder closes the descriptor it is given when play ends.
-        recorder_begin(fd, path_);
+        path_ = fresh_path(".rec");
+        std::string error;
+        ASSERT_TRUE(recorder_open(path_, path_, false, error)) << error;
+        recorder_begin();
     }
     void TearDown() override {
+        recorder_close();
         std::remove(path_.c_str());
         GameTest::TearDown();
     }
 
+    // The start-up's readings, then the runner's word that it is done.
+    static void start(std::initializer_list<std::uint32_t> readings) {
+        read_clock(readings);
+        listener().started();
+    }
+
     // One pass of the game loop: the input drained (the queued events taken), then the
-    // simulation's clock readings.
+    // simulation's clock readings, then the runner's word that the pass is done.
     static void pass(std::initializer_list<SDL_Event> events,
                      std::initializer_list<std::uint32_t> readings) {
         g_events.insert(g_events.end(), events);
@@ -45,6 +83,7 @@ class RecorderTest : public GameTest {
         while (platform_poll_event(&event) != 0) {
         }
         read_clock(readings);
+        listener().pass_ended({});
     }
     static void read_clock(std::initializer_list<std::uint32_t> readings) {
         for (const std::uint32_t reading : readings) {
@@ -53,26 +92,13 @@ class RecorderTest : public GameTest {
         }
     }
 
-    // Play ends with this status, as the game ends it.
-    static void end_play(int status) {
-        try {
-            platform_exit(status);
-        } catch (const exit_called &called) {
-            EXPECT_EQ(called.status, status);
-            return;
-        }
-        ADD_FAILURE() << "the exit hook returned";
-    }
+    static void end_play(play_ending how) { listener().play_ended(how); }
+
+    static runner_listener listener() { return recorder_listener(); }
 
     // The recording without its four comment lines, which name the version and the date.
     std::string recorded() const {
-        std::FILE *file = std::fopen(path_.c_str(), "rb");
-        EXPECT_NE(file, nullptr);
-        std::string text;
-        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-            text += static_cast<char>(c);
-        }
-        std::fclose(file);
+        const std::string text = read_file(path_);
         EXPECT_EQ(text.rfind("# A game of Cirkulon, recorded by cirkulon ", 0), 0u);
         std::size_t at = 0;
         for (int i = 0; i < kHeaderLines; ++i) {
@@ -85,7 +111,7 @@ class RecorderTest : public GameTest {
 };
 
 TEST_F(RecorderTest, PassesMergeOnOneValueAndSplitWhereTheClockMoves) {
-    read_clock({100}); // the start-up's reading
+    start({100}); // the start-up's reading
     pass({}, {116, 116});
     pass({}, {116, 116});
     pass({}, {116});
@@ -96,7 +122,7 @@ TEST_F(RecorderTest, PassesMergeOnOneValueAndSplitWhereTheClockMoves) {
     pass({}, {150});
     pass({mouse_down(1, 320, 240), key_up(SDLK_RIGHT)}, {166});
     pass({}, {182});
-    end_play(0);
+    end_play(play_ending::lost);
     EXPECT_TRUE(!recorder_active());
     EXPECT_EQ(recorded(), "reads 100\n"
                           "start\n"
@@ -122,54 +148,158 @@ TEST_F(RecorderTest, PassesMergeOnOneValueAndSplitWhereTheClockMoves) {
 }
 
 TEST_F(RecorderTest, AClosedWindowEndsThePassItCameIn) {
-    read_clock({7});
+    start({7});
     pass({}, {23});
-    g_events.push_back(window_closed());
-    SDL_Event event{};
-    EXPECT_EQ(platform_poll_event(&event), 1); // the window closed: the game exits at once
-    end_play(0);
+    pass({window_closed()}, {}); // the window closed: play ends at once
+    end_play(play_ending::window);
     EXPECT_EQ(recorded(), "reads 7\nstart\nreads 23\npass\nclosewindow\npass\nend window\nstate " +
                               dump_state(23) + "\n");
 }
 
 TEST_F(RecorderTest, EscapeEndsThePassItCameIn) {
-    read_clock({0});
-    g_events.push_back(key_down(SDLK_ESCAPE));
-    SDL_Event event{};
-    EXPECT_EQ(platform_poll_event(&event), 1);
-    end_play(0);
+    start({0});
+    pass({key_down(SDLK_ESCAPE)}, {});
+    end_play(play_ending::escape);
     EXPECT_EQ(recorded(),
               "reads 0\nstart\nkeydown 27\npass\nend escape\nstate " + dump_state(0) + "\n");
 }
 
-TEST_F(RecorderTest, AFailedGameEndsWithoutStateWhenThereIsNoField) {
+TEST_F(RecorderTest, AStartThatFailsEndsAtTheStartWithoutState) {
     release_field();
-    pass({}, {5});
-    end_play(3);
-    EXPECT_EQ(recorded(), "start\nreads 5\npass\nend failed\n");
+    start({5});
+    end_play(play_ending::failed);
+    EXPECT_EQ(recorded(), "reads 5\nstart\nend failed\n");
 }
 
 // A full disk: said once, and play goes on with the platform's own hooks underneath.
 TEST(RecorderFailureTest, AWriteFailureIsSaidOnceAndPlayGoesOn) {
     fake_platform_install();
-    const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    const platform_hooks before = platform_current_hooks();
+    std::string error;
+    ASSERT_TRUE(recorder_open("/dev/full", "full.rec", true, error)) << error;
     ::testing::internal::CaptureStderr();
-    recorder_begin(fd, "full.rec");
+    recorder_begin();
     EXPECT_FALSE(recorder_active());
+    EXPECT_EQ(platform_current_hooks().poll_event, before.poll_event);
+    EXPECT_EQ(platform_current_hooks().tally, nullptr);
     g_clock.now = 40;
     EXPECT_EQ(platform_ticks(), 40u);
-    SDL_Event event{};
-    EXPECT_EQ(platform_poll_event(&event), 0);
-    try {
-        platform_exit(0);
-    } catch (const exit_called &called) {
-        EXPECT_EQ(called.status, 0);
-    }
+    recorder_listener().play_ended(play_ending::escape);
+    recorder_close();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "cirkulon: recording to full.rec stopped: No space left on device; play goes on "
               "unrecorded\n");
     fake_platform_remove();
+}
+
+// What is left at the recording's path when the game ends before play begins (the player quit
+// from the title screen): only a file this game made goes, and only while it is still the one.
+TEST(RecorderFileTest, AGameThatNeverPlaysLeavesOnlyWhatWasThere) {
+    struct lifetime_case {
+        const char *name;
+        bool there_before;          // a file of the player's is at the path
+        bool replaced_meanwhile;    // another game put its own file under the name since
+        bool kept;                  // something is at the path afterwards
+        const char *content;        // ... holding this
+    };
+    const lifetime_case cases[] = {
+        {"a new file goes", false, false, false, ""},
+        {"an overwritten file is kept as it was", true, false, true, "old game\n"},
+        {"another game's file under the name stays", false, true, true, "other game\n"},
+    };
+    for (const lifetime_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fresh_path(".rec");
+        if (c.there_before) {
+            std::FILE *file = std::fopen(path.c_str(), "wb");
+            std::fputs("old game\n", file);
+            std::fclose(file);
+        }
+        std::string error;
+        ASSERT_TRUE(recorder_open(path, path, true, error)) << error;
+        if (c.replaced_meanwhile) {
+            std::remove(path.c_str());
+            std::FILE *file = std::fopen(path.c_str(), "wb");
+            std::fputs("other game\n", file);
+            std::fclose(file);
+        }
+        recorder_close();
+        EXPECT_EQ(exists(path), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(read_file(path), c.content);
+        }
+        std::remove(path.c_str());
+    }
+}
+
+TEST(RecorderFileTest, WhatCannotBeRecordedIntoIsSaidBeforePlay) {
+    const std::string path = fresh_path(".rec");
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    std::fclose(file);
+    struct refusal_case {
+        std::string path;
+        bool overwrite;
+        std::string message;
+    };
+    const refusal_case cases[] = {
+        {path, false, "my.rec already exists; add --force to overwrite it"},
+        {"/tmp", false, "cannot record to my.rec: Is a directory"},
+        {"/tmp", true, "cannot record to my.rec: Is a directory"},
+        {"/nonexistent/dir/x.rec", false, "cannot record to my.rec: No such file or directory"},
+    };
+    for (const refusal_case &c : cases) {
+        std::string error;
+        EXPECT_FALSE(recorder_open(c.path, "my.rec", c.overwrite, error)) << c.path;
+        EXPECT_EQ(error, c.message);
+    }
+    EXPECT_EQ(read_file(path), "");
+    std::remove(path.c_str());
+}
+
+// A disk that fills in the middle of a line: the file is cut back to its last whole line, and
+// what it holds still reads as a timeline, up to there.
+TEST_F(GameTest, AWriteCutShortLeavesWholeLinesThatReplay) {
+    const std::string path = fresh_path(".rec");
+    std::string error;
+    ASSERT_TRUE(recorder_open(path, path, false, error)) << error;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{400, limit.rlim_max}; // the header and a few lines
+    setrlimit(RLIMIT_FSIZE, &small);
+
+    ::testing::internal::CaptureStderr();
+    recorder_begin();
+    const runner_listener recorder = recorder_listener();
+    g_clock.now = 100;
+    platform_ticks();
+    recorder.started();
+    for (std::uint32_t pass = 0; pass < 200 && recorder_active(); ++pass) {
+        g_events.push_back(key_down(SDLK_RIGHT));
+        SDL_Event event{};
+        while (platform_poll_event(&event) != 0) {
+        }
+        g_clock.now += 600; // every pass goes to the file
+        platform_ticks();
+        recorder.pass_ended({});
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &before, nullptr);
+    recorder_close();
+
+    EXPECT_NE(said.find("play goes on unrecorded"), std::string::npos) << said;
+    const std::string text = read_file(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_LE(text.size(), 400u);
+    EXPECT_EQ(text.back(), '\n');
+    std::istringstream in(text);
+    const timeline script = timeline_parse(in);
+    EXPECT_FALSE(script.error.has_value()) << script.error->message;
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -16,12 +16,11 @@ namespace {
 
 std::vector<std::string> g_dumps;
 
-// The replay tool's start-up, from the same field every time.
-void start_play() {
+// The replay tool's start-up, from the same field every time: the runner starts play after it.
+void new_game() {
     release_game();
     std::srand(1);
     game_init();
-    game_start();
 }
 
 void keep_dump(const std::string &state) {
@@ -38,8 +37,9 @@ replayed replay(const std::string &text) {
     const timeline script = timeline_parse(in);
     EXPECT_FALSE(script.error.has_value()) << script.error->message;
     g_dumps.clear();
+    runner play;
     const replay_result result =
-        replay_run(script, {start_play, nullptr, nullptr, keep_dump, nullptr});
+        replay_run(script, {new_game, nullptr, nullptr, nullptr, keep_dump, nullptr}, play);
     release_game();
     return {result, g_dumps};
 }
@@ -55,13 +55,13 @@ const std::string kPlay = "reads 0\n"     // 1
 
 TEST(ReplayTest, ARecordingWhoseStateAgreesEndsAsTheGameDid) {
     const replayed first = replay(kPlay);
-    EXPECT_EQ(first.result.outcome, replay_outcome::exited);
+    EXPECT_EQ(first.result.outcome, replay_outcome::ended);
     ASSERT_EQ(first.dumps.size(), 1u);
     const std::string state = first.dumps[0];
     EXPECT_EQ(state.rfind("{\"clock\":16,", 0), 0u) << state.substr(0, 80);
 
     const replayed again = replay(kPlay + "state " + state + "\n");
-    EXPECT_EQ(again.result.outcome, replay_outcome::exited);
+    EXPECT_EQ(again.result.outcome, replay_outcome::ended);
     EXPECT_EQ(again.result.status, 0);
     EXPECT_FALSE(again.result.mismatch.has_value());
     EXPECT_EQ(again.dumps, first.dumps);

@@ -27,24 +27,21 @@ class RollerTest : public GameTest {
         roller_update();
     }
 
-    // A step that must not end the program.
+    // A step that must not end play.
     void step_alive(std::uint32_t dt) {
+        step(dt);
+        ASSERT_EQ(g_game->ending, play_ending::none) << "play ended with balls still in play";
+    }
+
+    // A step that must end play; returns how it ended. The step sets the ending and returns:
+    // it never ends the process.
+    play_ending step_ending(std::uint32_t dt) {
         try {
             step(dt);
         } catch (const exit_called &) {
-            FAIL() << "the program ended with balls still in play";
+            ADD_FAILURE() << "the step ended the process";
         }
-    }
-
-    // A step that must end the program; returns the exit status.
-    int step_ending(std::uint32_t dt) {
-        try {
-            step(dt);
-        } catch (const exit_called &exit) {
-            return exit.status;
-        }
-        ADD_FAILURE() << "the program did not end";
-        return -1;
+        return g_game->ending;
     }
 
     std::size_t count() { return balls().size(); }
@@ -266,7 +263,7 @@ TEST_F(RollerTest, BallsPastTheRingFallAwayAndTheLastOneEndsTheProgram) {
     for (int ms = 2028; ms <= 2059; ++ms) {
         step_alive(1);
     }
-    EXPECT_EQ(step_ending(1), 0); // 2060 ms: the last ball goes
+    EXPECT_EQ(step_ending(1), play_ending::lost); // 2060 ms: the last ball goes
     EXPECT_EQ(field().rollers, nullptr);
 }
 
@@ -280,14 +277,15 @@ TEST_F(RollerTest, RemovalLinksThePreviousBallToTheNext) {
 }
 
 TEST_F(RollerTest, EmptyListEndsTheProgramAtOnce) {
-    EXPECT_EQ(step_ending(5), 0);
+    EXPECT_EQ(step_ending(5), play_ending::lost);
 }
 
-using RollerDeathTest = RollerTest;
-
-TEST_F(RollerDeathTest, EmptyListExitsWithStatusZeroThroughThePlatform) {
+// The ball motion ends play and returns; with the real platform in place, nothing ends the
+// process.
+TEST_F(RollerTest, AnEmptyListEndsPlayAndReturnsOnTheRealPlatformToo) {
     fake_platform_remove();
-    EXPECT_EXIT(roller_update(), ::testing::ExitedWithCode(0), "");
+    roller_update();
+    EXPECT_EQ(g_game->ending, play_ending::lost);
 }
 
 // ---- the speed bonus and the clock ---------------------------------------------------------
@@ -341,7 +339,7 @@ TEST_F(RollerTest, SinkingUsesTheBallsOwnSpeedEvenUnderTheBonus) {
 TEST_F(RollerTest, EveryCoordinateReadsTheClockAnew) {
     struct row {
         bool bonus;
-        int readings;
+        std::uint64_t readings;
         vec3 pos;
     };
     const row rows[] = {

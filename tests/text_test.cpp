@@ -79,7 +79,7 @@ std::string case_name(const ::testing::TestParamInfo<conversion> &info) {
     return value < 0 ? "minus_" + std::string(info.param.digits + 1) : info.param.digits;
 }
 
-class IntToStringTest : public ::testing::TestWithParam<conversion> {
+class TextIntToStringTest : public ::testing::TestWithParam<conversion> {
   protected:
     void SetUp() override {
         g_live_arrays = 0;
@@ -89,11 +89,11 @@ class IntToStringTest : public ::testing::TestWithParam<conversion> {
     void TearDown() override { g_watching = false; }
 };
 
-TEST_P(IntToStringTest, HoldsExactlyTheCharactersAndTheTerminator) {
+TEST_P(TextIntToStringTest, HoldsExactlyTheCharactersAndTheTerminator) {
     const conversion &c = GetParam();
     const std::size_t expected_size = std::strlen(c.digits) + 1;
     {
-        const std::unique_ptr<char[]> text = IntToString(c.value);
+        const std::unique_ptr<char[]> text = text_int_to_string(c.value);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(g_live_arrays, 1);
         EXPECT_EQ(g_last_array_size, expected_size) << "storage for " << c.value;
@@ -104,18 +104,18 @@ TEST_P(IntToStringTest, HoldsExactlyTheCharactersAndTheTerminator) {
     EXPECT_EQ(g_live_arrays, 0) << "the string outlived its owner";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, IntToStringTest, ::testing::ValuesIn(kConversions), case_name);
+INSTANTIATE_TEST_SUITE_P(Values, TextIntToStringTest, ::testing::ValuesIn(kConversions), case_name);
 
 // Two strings are made per frame for the whole run: a million conversions leave the heap as
 // they found it.
-TEST(IntToStringMemory, ManyConversionsLeaveNothingBehind) {
+TEST(TextIntToStringMemory, ManyConversionsLeaveNothingBehind) {
     g_live_arrays = 0;
     g_watching = true;
     const std::size_t before = mallinfo2().uordblks;
     std::size_t total_length = 0;
     for (int i = 0; i < 1'000'000; ++i) {
         const int value = (i % 2 == 0) ? i * 2147 : -i;
-        total_length += std::strlen(IntToString(value).get());
+        total_length += std::strlen(text_int_to_string(value).get());
     }
     const std::size_t after = mallinfo2().uordblks;
     g_watching = false;

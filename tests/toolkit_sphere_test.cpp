@@ -28,16 +28,16 @@ TEST(Fmodf, ReducesByRepeatedSubtractionIntoClosedRange) {
         {-0.0f, -0.0f}, {-0.0000001f, 360.0f}, {359.5f, 359.5f},
     };
     for (const row &r : rows) {
-        EXPECT_TRUE(same_float(r.expected, fmodf(r.a, 360.0f))) << "a = " << r.a;
+        EXPECT_TRUE(same_float(r.expected, toolkit_fmodf(r.a, 360.0f))) << "a = " << r.a;
     }
-    EXPECT_TRUE(std::isnan(fmodf(std::numeric_limits<float>::quiet_NaN(), 360.0f)));
+    EXPECT_TRUE(std::isnan(toolkit_fmodf(std::numeric_limits<float>::quiet_NaN(), 360.0f)));
 }
 
 TEST(Fabsf, ClearsOnlyANegativeSign) {
-    EXPECT_TRUE(same_float(2.5f, fabsf(-2.5f)));
-    EXPECT_TRUE(same_float(-0.0f, fabsf(-0.0f)));
-    EXPECT_TRUE(same_float(3.0f, fabsf(3.0f)));
-    EXPECT_TRUE(std::isnan(fabsf(-std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE(same_float(2.5f, toolkit_fabsf(-2.5f)));
+    EXPECT_TRUE(same_float(-0.0f, toolkit_fabsf(-0.0f)));
+    EXPECT_TRUE(same_float(3.0f, toolkit_fabsf(3.0f)));
+    EXPECT_TRUE(std::isnan(toolkit_fabsf(-std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(AngleConversion, DividesFirstAndRoundsOnce) {
@@ -134,7 +134,7 @@ TEST(Normalize, DividesThePlaneByItsLargerComponent) {
     }
 }
 
-// The modulo as the plain loop computes it, pass by pass: the reference for fmodf, which takes
+// The modulo as the plain loop computes it, pass by pass: the reference for toolkit_fmodf, which takes
 // the passes far from 0 many at a time. Empty where a pass leaves the value unchanged, so that
 // the loop would never end.
 std::optional<float> modulo_by_loop(float a, float b) {
@@ -201,7 +201,7 @@ TEST(Fmodf, FarFromZeroGivesTheLoopsResultToTheBit) {
                 continue;
             }
             ++ending;
-            EXPECT_TRUE(same_float(*looped, fmodf(a, m.b)))
+            EXPECT_TRUE(same_float(*looped, toolkit_fmodf(a, m.b)))
                 << std::hexfloat << "a = " << a << ", b = " << m.b;
         }
     }
@@ -227,11 +227,11 @@ TEST(Fmodf, GivesTheExactRemainderWhereTheLoopWouldNeverEnd) {
         };
     for (const row &r : rows) {
         ASSERT_FALSE(modulo_by_loop(r.a, r.b).has_value()) << "the loop ends for " << r.a;
-        EXPECT_TRUE(same_float(r.expected, fmodf(r.a, r.b))) << "a = " << r.a << ", b = " << r.b;
+        EXPECT_TRUE(same_float(r.expected, toolkit_fmodf(r.a, r.b))) << "a = " << r.a << ", b = " << r.b;
     }
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(std::isnan(fmodf(inf, 360.0f)));
-    EXPECT_TRUE(std::isnan(fmodf(-inf, 360.0f)));
+    EXPECT_TRUE(std::isnan(toolkit_fmodf(inf, 360.0f)));
+    EXPECT_TRUE(std::isnan(toolkit_fmodf(-inf, 360.0f)));
 }
 
 } // namespace

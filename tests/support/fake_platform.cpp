@@ -1,28 +1,12 @@
-// fake_platform.cpp: the test side of the platform seam.
+// fake_platform.cpp: the test side of the platform seam: the script, and an exit that throws.
 #include "fake_platform.hpp"
 
 namespace cirkulon::testing {
 
-fake_clock g_clock;
-std::deque<SDL_Event> g_events;
+scripted_platform &g_clock = g_scripted;
+std::deque<SDL_Event> &g_events = g_scripted.events;
 
 namespace {
-
-std::uint32_t fake_ticks() {
-    ++g_clock.readings;
-    const std::uint32_t reading = g_clock.now;
-    g_clock.now += g_clock.step;
-    return reading;
-}
-
-int fake_poll_event(SDL_Event *event) {
-    if (g_events.empty()) {
-        return 0;
-    }
-    *event = g_events.front();
-    g_events.pop_front();
-    return 1;
-}
 
 void fake_exit(int status) {
     throw exit_called{status};
@@ -52,9 +36,8 @@ SDL_Event mouse_event(Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
 } // namespace
 
 void fake_platform_install() {
-    g_clock = fake_clock{};
-    g_events.clear();
-    platform_set_hooks({fake_ticks, fake_poll_event, fake_exit, nullptr});
+    scripted_platform_reset();
+    platform_set_hooks(scripted_platform_hooks(fake_exit));
 }
 
 void fake_platform_remove() {

@@ -1,29 +1,25 @@
-// fake_platform.hpp: a clock the test sets and counts, a scripted event queue, an exit it sees.
+// fake_platform.hpp: the scripted clock and event queue behind the seam, and an exit the test
+// sees.
 #pragma once
 
 #include "platform.hpp"
+#include "scripted_platform.hpp"
 
 #include <cstdint>
 #include <deque>
 
 namespace cirkulon::testing {
 
-// Each reading returns now and then advances it by step (wrapping like the real clock).
-struct fake_clock {
-    std::uint32_t now = 0;
-    std::uint32_t step = 0;
-    int readings = 0; // how many times the game has read the clock
-};
-
 // Thrown by the fake exit, so a test sees the status instead of losing the process.
 struct exit_called {
     int status;
 };
 
-extern fake_clock g_clock;
-extern std::deque<SDL_Event> g_events;
+// The scripted clock (now, step, readings) and its event queue, under the names the tests use.
+extern scripted_platform &g_clock;
+extern std::deque<SDL_Event> &g_events;
 
-// Installs the fakes, with the clock at 0, step 0 and an empty queue.
+// Installs the script, with the clock at 0, step 0 and an empty queue.
 void fake_platform_install();
 
 // Restores SDL's clock, queue and exit.

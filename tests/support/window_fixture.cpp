@@ -32,7 +32,7 @@ void WindowTest::SetUp() {
     ASSERT_NE(g_game->graphic, nullptr);
     ASSERT_NE(g_game->graphic->screen, nullptr);
     ASSERT_NE(g_game->graphic->screen->flags & SDL_OPENGL, 0u);
-    g_clock = fake_clock{};
+    scripted_platform_reset();
     g_clock.now = 1000;
     player_create(0);
     std::srand(1); // glibc's unseeded state: the field every run builds

@@ -123,10 +123,16 @@ def check_case(tool, table, name):
     return faults
 
 
+USAGE = "usage: cirkulon-replay [--json] [--happenings] [TIMELINE]\n"
+
+
 def check_usage(tool):
     faults = []
+    result = run(tool, ["--unknown"])
+    if result.returncode != 2 or result.stderr != USAGE:
+        faults.append(f"an unknown option: status {result.returncode}, stderr {result.stderr!r}")
     result = run(tool, ["a.timeline", "b.timeline"])
-    if result.returncode != 2 or result.stderr != "usage: cirkulon-replay [TIMELINE]\n":
+    if result.returncode != 2 or result.stderr != USAGE:
         faults.append(f"two arguments: status {result.returncode}, stderr {result.stderr!r}")
     result = run(tool, ["/nonexistent/none.timeline"])
     if result.returncode != 2 or not result.stderr.startswith(

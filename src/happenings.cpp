@@ -1,0 +1,99 @@
+// happenings.cpp: noting what happened in a pass, and the words that name it.
+#include "happenings.hpp"
+
+#include "game.hpp"
+#include "timeline.hpp"
+
+namespace cirkulon {
+
+namespace {
+
+const char *bonus_word(bonus_kind bonus) {
+    switch (bonus) {
+    case bonus_kind::transverser:
+        return "transverser";
+    case bonus_kind::speed:
+        return "speed";
+    case bonus_kind::inverser:
+        return "inverser";
+    case bonus_kind::bigger:
+        return "bigger";
+    case bonus_kind::smaller:
+        return "smaller";
+    }
+    return "?";
+}
+
+std::string points_word(const char *name, std::int32_t points) {
+    return points == 0 ? std::string(name) : std::string(name) + "+" + std::to_string(points);
+}
+
+std::string word_for(const happening &what) {
+    switch (what.kind) {
+    case happening_kind::brick_touched:
+        return points_word("touch", what.points);
+    case happening_kind::mother_counted:
+        return points_word("mother", what.points);
+    case happening_kind::paddle_bounce:
+        return "paddle";
+    case happening_kind::brick_bounce:
+        return "bounce";
+    case happening_kind::ball_lost:
+        return "lost";
+    case happening_kind::split:
+        return "split:" + std::to_string(what.made) + "/" + std::to_string(what.refused);
+    case happening_kind::bonus_taken:
+        return std::string("bonus:") + bonus_word(what.bonus);
+    case happening_kind::bonus_ended:
+        return std::string("over:") + bonus_word(what.bonus);
+    case happening_kind::paused:
+        return "pause";
+    case happening_kind::resumed:
+        return "resume";
+    case happening_kind::play_ended:
+        return std::string("end:") + timeline_ending_word(timeline_ending_for(what.ending));
+    }
+    return "?";
+}
+
+void put_run(std::string &line, const std::string &word, std::size_t count) {
+    if (!line.empty()) {
+        line += ' ';
+    }
+    line += word;
+    if (count > 1) {
+        line += '*' + std::to_string(count);
+    }
+}
+
+} // namespace
+
+void happenings_note(const happening &what) {
+    if (happening_list *list = g_game->happenings) {
+        list->push_back(what);
+    }
+}
+
+std::string happenings_line(const happening_list &list) {
+    std::string line;
+    std::string run_word;
+    std::size_t run_count = 0;
+    for (const happening &what : list) {
+        std::string word = word_for(what);
+        if (run_count != 0 && word == run_word) {
+            ++run_count;
+            continue;
+        }
+        if (run_count != 0) {
+            put_run(line, run_word, run_count);
+        }
+        run_word = std::move(word);
+        run_count = 1;
+    }
+    if (run_count != 0) {
+        put_run(line, run_word, run_count);
+    }
+    return line.empty() ? "-" : line;
+}
+
+} // namespace cirkulon

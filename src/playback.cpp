@@ -1,0 +1,118 @@
+// playback.cpp: a recording played back in the play window, paced by the viewer's clock.
+#include "playback.hpp"
+
+#include "game.hpp"
+#include "graphic.hpp"
+#include "options.hpp"
+#include "platform.hpp"
+#include "replay.hpp"
+#include "scripted_platform.hpp"
+#include "timeline.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace cirkulon {
+
+namespace {
+
+// The longest wait between two looks at the viewer's keys.
+constexpr std::uint32_t kLongestWaitMs = 10;
+
+// Each pass waits for the moment it was played at, measured from the start-up, on both clocks.
+struct pacing {
+    std::uint32_t recorded_start; // the game's clock at the start-up
+    std::uint32_t real_start;     // the viewer's clock just after it
+    std::uint32_t last_due;       // the moment of the latest pass so far, on the game's clock
+};
+
+pacing g_pacing;
+
+void note_recorded_start() {
+    g_pacing.recorded_start = scripted_next_reading();
+    g_pacing.last_due = g_pacing.recorded_start;
+}
+
+void note_real_start() {
+    g_pacing.real_start = platform_wall_ticks();
+}
+
+// The viewer's own keys: Escape or closing the window stops the playback; the rest is ignored.
+bool viewer_goes_on() {
+    SDL_Event event;
+    while (platform_wall_poll_event(&event) != 0) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A pass whose moment lies behind the latest one (the recorded clock stepped back) is due at
+// once: the wait is only ever forward.
+bool wait_for_pass() {
+    const std::optional<std::uint32_t> due = scripted_queued_reading();
+    if (due && static_cast<std::int32_t>(*due - g_pacing.last_due) >= 0) {
+        g_pacing.last_due = *due;
+    }
+    const std::uint32_t recorded = g_pacing.last_due - g_pacing.recorded_start;
+    for (;;) {
+        if (!viewer_goes_on()) {
+            return false;
+        }
+        if (!due) {
+            return true;
+        }
+        const std::uint32_t real = platform_wall_ticks() - g_pacing.real_start;
+        if (real >= recorded) {
+            return true;
+        }
+        platform_wait(std::min(recorded - real, kLongestWaitMs));
+    }
+}
+
+// A pass line of many passes is drawn once, after its last.
+void show_pass(bool last_of_line) {
+    if (last_of_line) {
+        graphic_display();
+    }
+}
+
+} // namespace
+
+int playback_run(const std::string &path, const std::string &name, int fullscreen) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "cirkulon: cannot open %s: %s\n", name.c_str(), std::strerror(errno));
+        return kUsageStatus;
+    }
+    const timeline script = timeline_parse(file);
+    if (script.error) {
+        std::fprintf(stderr, "line %d: %s\n", script.error->line, script.error->message.c_str());
+        return kUsageStatus;
+    }
+    game_init();
+    graphic_create(fullscreen);
+    g_pacing = pacing{};
+    runner play;
+    const replay_result result = replay_run(
+        script, {note_recorded_start, note_real_start, wait_for_pass, show_pass, nullptr, nullptr},
+        play);
+    if (result.outcome == replay_outcome::mismatch) {
+        std::fprintf(stderr, "line %d: %s\n", result.mismatch->line,
+                     result.mismatch->message.c_str());
+        return 1;
+    }
+    if (result.outcome != replay_outcome::stopped && g_game->map != nullptr) {
+        std::printf("%s\n", game_summary().c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace cirkulon

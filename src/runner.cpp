@@ -1,0 +1,56 @@
+// runner.cpp: play's start-up and passes, and the listeners told of each.
+#include "runner.hpp"
+
+#include "game.hpp"
+
+namespace cirkulon {
+
+namespace {
+
+void tell_end(const runner &run, play_ending how) {
+    for (const runner_listener &listener : run.listeners) {
+        if (listener.play_ended != nullptr) {
+            listener.play_ended(how);
+        }
+    }
+    g_game->happenings = nullptr;
+}
+
+} // namespace
+
+play_ending runner_start(runner &run) {
+    run.happenings.clear();
+    g_game->happenings = &run.happenings;
+    const play_ending how = game_start();
+    for (const runner_listener &listener : run.listeners) {
+        if (listener.started != nullptr) {
+            listener.started();
+        }
+    }
+    if (how != play_ending::none) {
+        tell_end(run, how);
+    }
+    return how;
+}
+
+play_ending runner_pass(runner &run) {
+    run.happenings.clear();
+    g_game->happenings = &run.happenings;
+    for (const runner_listener &listener : run.listeners) {
+        if (listener.pass_begins != nullptr) {
+            listener.pass_begins();
+        }
+    }
+    const play_ending how = game_update();
+    for (const runner_listener &listener : run.listeners) {
+        if (listener.pass_ended != nullptr) {
+            listener.pass_ended(run.happenings);
+        }
+    }
+    if (how != play_ending::none) {
+        tell_end(run, how);
+    }
+    return how;
+}
+
+} // namespace cirkulon

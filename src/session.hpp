@@ -1,0 +1,20 @@
+// session.hpp: a game as the player plays it: the title screen, then play in its window, a frame
+// a pass, with the recording the player asked for, and the score line at the end.
+#pragma once
+
+#include <string>
+
+namespace cirkulon {
+
+struct session_choice {
+    int fullscreen = 0;      // 1: the title screen and play fill the screen
+    std::string record_path; // record play into this file (opened as given); empty: no recording
+    std::string record_name; // ... as the player named it, for messages
+    bool force = false;      // the recording may overwrite an existing file
+};
+
+// Runs the game and returns its exit status: 0 when the player quits from the title screen or
+// play ends, 1 when the recording's file cannot be made or play cannot start.
+int session_run(const session_choice &choice);
+
+} // namespace cirkulon
