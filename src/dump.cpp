@@ -115,7 +115,7 @@ void put_ball(std::string &out, const roller &ball) {
 
 } // namespace
 
-std::string dump_state(std::uint32_t clock) {
+std::string dump_state(std::uint32_t clock, dump_form form) {
     const game &record = *g_game;
     const map &field = *record.map;
     std::string out = "{";
@@ -124,6 +124,12 @@ std::string dump_state(std::uint32_t clock) {
     put(out, "last_tick", static_cast<long long>(record.last_tick));
     put(out, "turn_inc", static_cast<long long>(record.turn_inc));
     put(out, "turn_dec", static_cast<long long>(record.turn_dec));
+    if (form == dump_form::full) {
+        put(out, "paused", static_cast<long long>(record.paused));
+        put(out, "pause_tick", static_cast<long long>(record.pause_tick));
+        put(out, "pause_held", static_cast<long long>(record.pause_held));
+        put(out, "start_tick", static_cast<long long>(record.start_tick));
+    }
     put(out, "remaining", static_cast<long long>(field.remaining));
     put(out, "player", player_object(*record.players[0]));
 

@@ -34,6 +34,7 @@ struct run_state {
     int end_line = 0;         // the line (start or pass) in which play ended
     bool end_on_last = false; // ... and in its last pass
     std::string end_state;    // the state as play ended, taken before anything else runs
+    std::string end_state_before_pause_fields; // ... as version 0.2.0 wrote it
     std::uint64_t passes = 0;
 };
 
@@ -42,9 +43,18 @@ void note_end(run_state &run, play_ending how, int line, bool last) {
     run.ended = how;
     run.end_line = line;
     run.end_on_last = last;
-    run.end_state = g_game != nullptr && g_game->map != nullptr
-                        ? dump_state(scripted_next_reading())
-                        : std::string();
+    const bool field = g_game != nullptr && g_game->map != nullptr;
+    run.end_state = field ? dump_state(scripted_next_reading()) : std::string();
+    run.end_state_before_pause_fields =
+        field ? dump_state(scripted_next_reading(), dump_form::before_pause_fields) : std::string();
+}
+
+// A recording of version 0.2.0 holds the state without the pause and the start of play: it is
+// compared with the replayed state written the same way, so it still replays.
+bool states_agree(const run_state &run, const std::string &recorded) {
+    const bool before_pause_fields = recorded.find("\"start_tick\":") == std::string::npos;
+    return recorded ==
+           (before_pause_fields ? run.end_state_before_pause_fields : run.end_state);
 }
 
 replay_result result(const run_state &run, replay_outcome outcome,
@@ -174,7 +184,7 @@ replay_result run_commands(run_state &run) {
             break;
         }
         case timeline_kind::state:
-            if (run.end_state != script.state) {
+            if (!states_agree(run, script.state)) {
                 return result(run, replay_outcome::mismatch,
                               at(c, "the replayed state differs from the recorded one"));
             }
@@ -197,7 +207,7 @@ replay_result replay_run(const timeline &script, const replay_driver &driver, ru
     const platform_hooks previous = platform_current_hooks();
     scripted_platform_reset();
     platform_set_hooks(scripted_platform_hooks(previous.exit));
-    run_state run{script, driver, play, recording_end(script), play_ending::none, 0, false, {}, 0};
+    run_state run{script, driver, play, recording_end(script), play_ending::none, 0, false, {}, {}, 0};
     replay_result outcome = run_commands(run);
     platform_set_hooks(previous);
     return outcome;

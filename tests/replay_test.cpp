@@ -67,16 +67,42 @@ TEST(ReplayTest, ARecordingWhoseStateAgreesEndsAsTheGameDid) {
     EXPECT_EQ(again.dumps, first.dumps);
 }
 
+// The state as version 0.2.0 wrote it: without the pause and the start of play.
+std::string before_pause_fields(std::string state) {
+    const std::size_t from = state.find("\"paused\":");
+    const std::size_t to = state.find("\"remaining\":");
+    EXPECT_NE(from, std::string::npos);
+    EXPECT_NE(to, std::string::npos);
+    return state.erase(from, to - from);
+}
+
+// A recording of 0.2.0 is checked on the fields it holds: the same state agrees, one that
+// differs in any of them does not.
+TEST(ReplayTest, AStateOfTheEarlierFormIsCheckedOnTheFieldsItHolds) {
+    const std::string state = replay(kPlay).dumps.at(0);
+    ASSERT_NE(state.find("\"start_tick\":0,"), std::string::npos) << state.substr(0, 160);
+    const std::string earlier = before_pause_fields(state);
+    EXPECT_EQ(earlier.find("pause"), std::string::npos);
+
+    const replayed agreeing = replay(kPlay + "state " + earlier + "\n");
+    EXPECT_EQ(agreeing.result.outcome, replay_outcome::ended);
+    EXPECT_FALSE(agreeing.result.mismatch.has_value());
+}
+
 TEST(ReplayTest, AStateThatDiffersPartsAtTheStateLine) {
-    std::string state = replay(kPlay).dumps.at(0);
-    const std::size_t score = state.find("\"score\":0,");
-    ASSERT_NE(score, std::string::npos);
-    state.replace(score, 10, "\"score\":10,");
-    const replayed result = replay(kPlay + "\n# the state\nstate " + state + "\n");
-    EXPECT_EQ(result.result.outcome, replay_outcome::mismatch);
-    ASSERT_TRUE(result.result.mismatch.has_value());
-    EXPECT_EQ(result.result.mismatch->line, 10);
-    EXPECT_EQ(result.result.mismatch->message, "the replayed state differs from the recorded one");
+    const std::string state = replay(kPlay).dumps.at(0);
+    for (const std::string &form : {state, before_pause_fields(state)}) {
+        std::string changed = form;
+        const std::size_t score = changed.find("\"score\":0,");
+        ASSERT_NE(score, std::string::npos);
+        changed.replace(score, 10, "\"score\":10,");
+        const replayed result = replay(kPlay + "\n# the state\nstate " + changed + "\n");
+        EXPECT_EQ(result.result.outcome, replay_outcome::mismatch);
+        ASSERT_TRUE(result.result.mismatch.has_value());
+        EXPECT_EQ(result.result.mismatch->line, 10);
+        EXPECT_EQ(result.result.mismatch->message,
+                  "the replayed state differs from the recorded one");
+    }
 }
 
 // The recording and the replayed game disagree on when play ended: reported at the end line.

@@ -656,12 +656,12 @@ def game_file(game, name):
         return None
 
 
-def run_replay(game, name):
+def run_replay(game, name, *options):
     """Runs the replay tool on a file of the game's working directory."""
     if not game.replay_tool:
         raise Failure("no replay tool: give --replay")
     try:
-        return subprocess.run([game.replay_tool, name], cwd=game.workdir,
+        return subprocess.run([game.replay_tool, *options, name], cwd=game.workdir,
                               stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=REPLAY_TIMEOUT, check=False)
     except subprocess.TimeoutExpired as error:

@@ -12,6 +12,7 @@ Run: with-xvfb recording.py --game build/cirkulon --picture data/menu.bmp
 """
 
 import json
+import re
 import signal
 import sys
 import time
@@ -113,13 +114,20 @@ def expect_replay_agrees(name=RECORDING):
     @step(f"cirkulon-replay reaches the state recorded in {name}")
     def run(game):
         recording = recording_of(game, name)
-        done = run_replay(game, name)
+        done = run_replay(game, name, "--json")
         lines = done.stdout.split(b"\n")
         if done.returncode != 0 or done.stderr or lines != [recording.state, b'{"exit":0}', b""]:
             shown = [line[:80] for line in lines]
             raise Failure(f"cirkulon-replay exited with status {done.returncode}, printed "
                           f"{shown!r} and {done.stderr.decode(errors='replace').strip()!r}; the "
                           f"recorded state begins {recording.state[:80]!r}")
+        # Without --json, a person is told in one line.
+        done = run_replay(game, name)
+        said = re.fullmatch(rb"(.+): the replay reaches the recorded end \(((\d+) min )?\d+ s of "
+                            rb"play, \d+( \d{3})* pass(es)?\)\n", done.stdout)
+        if done.returncode != 0 or done.stderr or not said or said.group(1) != name.encode():
+            raise Failure(f"cirkulon-replay without --json exited with status {done.returncode}, "
+                          f"printed {done.stdout[:200]!r}")
     return run
 
 

@@ -3,10 +3,15 @@
 
   run_trace.py trace TOOL TIMELINE EXPECTED   the dump lines must equal EXPECTED, byte for byte,
                                               with the timeline named and on standard input
+  run_trace.py happenings TOOL TIMELINE EXPECTED   the --happenings lines, one a pass, must equal
+                                              EXPECTED, byte for byte
+  run_trace.py recording TOOL FILE            a real game's recording replays to its recorded end,
+                                              which the tool says in one line
   run_trace.py case TOOL TABLE NAME           one case of the table of timeline faults
   run_trace.py usage TOOL                     the tool's own command line
 """
 import json
+import re
 import subprocess
 import sys
 
@@ -88,6 +93,33 @@ def check_trace(tool, timeline, expected_file):
     return faults
 
 
+def check_happenings(tool, timeline, expected_file):
+    with open(expected_file, encoding="utf-8") as f:
+        expected = f.read().splitlines()
+    result = run(tool, ["--happenings", timeline])
+    faults = []
+    if result.returncode != 0 or result.stderr:
+        faults.append(f"exit status {result.returncode}, standard error {result.stderr.strip()!r}")
+    written = result.stdout.splitlines()
+    for number, (e, a) in enumerate(zip(expected, written), start=1):
+        if e != a:
+            faults.append(f"pass {number}: expected {e[:200]!r}, written {a[:200]!r}")
+            break
+    if len(expected) != len(written):
+        faults.append(f"{len(expected)} passes expected, {len(written)} written")
+    return faults
+
+
+def check_recording(tool, path):
+    result = run(tool, [path])
+    said = re.fullmatch(r"(.+): the replay reaches the recorded end \((\d+ min )?\d+ s of play, "
+                        r"\d+( \d{3})* pass(es)?\)\n", result.stdout)
+    if result.returncode != 0 or result.stderr or not said or said.group(1) != path:
+        return [f"exit status {result.returncode}, standard output {result.stdout[:200]!r}, "
+                f"standard error {result.stderr.strip()[:200]!r}"]
+    return []
+
+
 def read_case(table, name):
     """The case's timeline text and what it expects: ("error", message) or ("ok", None)."""
     lines = []
@@ -146,6 +178,10 @@ def check_usage(tool):
 def main(argv):
     if len(argv) == 5 and argv[1] == "trace":
         faults = check_trace(argv[2], argv[3], argv[4])
+    elif len(argv) == 5 and argv[1] == "happenings":
+        faults = check_happenings(argv[2], argv[3], argv[4])
+    elif len(argv) == 4 and argv[1] == "recording":
+        faults = check_recording(argv[2], argv[3])
     elif len(argv) == 5 and argv[1] == "case":
         faults = check_case(argv[2], argv[3], argv[4])
     elif len(argv) == 3 and argv[1] == "usage":
