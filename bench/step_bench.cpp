@@ -1,14 +1,14 @@
 // step_bench.cpp: the cost of one simulation step over the standing starting field, by ball count.
 #include "bricker.hpp"
 #include "game.hpp"
+#include "happenings.hpp"
 #include "map.hpp"
 #include "physics.hpp"
 #include "platform.hpp"
 #include "player.hpp"
-#include "happenings.hpp"
 #include "recorder.hpp"
-#include "runner.hpp"
 #include "roller.hpp"
+#include "runner.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -34,7 +34,8 @@ struct game {
     std::int32_t pause_held;   // 1 while P or Pause is down: its key repeats do not toggle
     std::uint32_t start_tick;  // ms: clock when play began, moved on by the length of each pause
     play_ending ending;        // how play ended; none while it goes on
-    std::vector<happening> *happenings; // the runner's list for the pass under way; none: none noted
+    std::vector<happening>
+        *happenings; // the runner's list for the pass under way; none: none noted
 };
 
 // The one global: set once by game_init, never changed or released.

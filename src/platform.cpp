@@ -21,6 +21,7 @@ void sdl_exit(int status) {
 }
 
 platform_hooks g_hooks = platform_sdl_hooks();
+std::uint32_t (*g_wall_ticks)() = sdl_ticks;
 
 } // namespace
 
@@ -59,7 +60,11 @@ void platform_exit(int status) {
 }
 
 std::uint32_t platform_wall_ticks() {
-    return SDL_GetTicks();
+    return g_wall_ticks();
+}
+
+void platform_set_wall_clock(std::uint32_t (*ticks)()) {
+    g_wall_ticks = ticks != nullptr ? ticks : sdl_ticks;
 }
 
 int platform_wall_poll_event(SDL_Event *event) {

@@ -43,7 +43,9 @@ int platform_poll_event(SDL_Event *event);
 
 // The real platform underneath whatever hooks are in force: the viewer's own clock and keys
 // while a recording plays back, and the rest between two frames. No rule of the game reads them.
+// The wall clock is SDL's unless a test sets its own (null gives SDL's back).
 std::uint32_t platform_wall_ticks();
+void platform_set_wall_clock(std::uint32_t (*ticks)());
 int platform_wall_poll_event(SDL_Event *event);
 void platform_wait(std::uint32_t ms);
 

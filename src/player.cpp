@@ -58,8 +58,9 @@ void player_update(int index) {
     if (paddle.size_tick != kBonusOff &&
         bonus_expired(paddle.size_tick, platform_ticks(), kSizeLimitMs)) {
         paddle.size_tick = kBonusOff;
-        happenings_note({happening_kind::bonus_ended,
-                         paddle.width > paddle.base_width ? bonus_kind::bigger : bonus_kind::smaller});
+        happenings_note({happening_kind::bonus_ended, paddle.width > paddle.base_width
+                                                          ? bonus_kind::bigger
+                                                          : bonus_kind::smaller});
         paddle.width = paddle.base_width;
     }
 }

@@ -119,7 +119,8 @@ void write_out() {
         if (n <= 0) {
             const std::string reason = n < 0 ? std::strerror(errno) : "nothing could be written";
             if (written != 0 && is_regular_file(g_recorder.fd)) {
-                static_cast<void>(ftruncate(g_recorder.fd, static_cast<off_t>(g_recorder.whole_bytes)));
+                static_cast<void>(
+                    ftruncate(g_recorder.fd, static_cast<off_t>(g_recorder.whole_bytes)));
             }
             stop_recording(reason.c_str());
             return;
@@ -220,6 +221,9 @@ void commit_pass() {
     if (g_recorder.out.size() >= kFlushBytes ||
         g_recorder.last_reading - g_recorder.last_flush_reading >= kFlushMs ||
         platform_wall_ticks() - g_recorder.last_flush_wall >= kFlushMs) {
+        // A group of passes may go on for ever (a pause reads no clock): what it holds so far
+        // goes out now, and the passes after it start a group of their own.
+        close_group();
         write_out();
     }
 }
@@ -354,8 +358,8 @@ void recorder_begin() {
         return; // the header could not be written: play goes on unrecorded
     }
     g_recorder.open_run = {0, 0, start_run};
-    platform_set_hooks({g_recorder.inner.ticks, recorder_poll_event, g_recorder.inner.exit,
-                        &g_recorder.open_run});
+    platform_set_hooks(
+        {g_recorder.inner.ticks, recorder_poll_event, g_recorder.inner.exit, &g_recorder.open_run});
 }
 
 runner_listener recorder_listener() {

@@ -53,8 +53,7 @@ void note_end(run_state &run, play_ending how, int line, bool last) {
 // compared with the replayed state written the same way, so it still replays.
 bool states_agree(const run_state &run, const std::string &recorded) {
     const bool before_pause_fields = recorded.find("\"start_tick\":") == std::string::npos;
-    return recorded ==
-           (before_pause_fields ? run.end_state_before_pause_fields : run.end_state);
+    return recorded == (before_pause_fields ? run.end_state_before_pause_fields : run.end_state);
 }
 
 replay_result result(const run_state &run, replay_outcome outcome,
@@ -136,9 +135,9 @@ replay_result run_commands(run_state &run) {
                 return result(run, replay_outcome::ended);
             }
             return result(run, replay_outcome::mismatch,
-                          at(script.commands[*run.end_index],
-                             "the replayed game ended at line " + std::to_string(run.end_line) +
-                                 ", before the recorded one"));
+                          at(script.commands[*run.end_index], "the replayed game ended at line " +
+                                                                  std::to_string(run.end_line) +
+                                                                  ", before the recorded one"));
         }
         switch (c.kind) {
         case timeline_kind::clock:
@@ -207,7 +206,8 @@ replay_result replay_run(const timeline &script, const replay_driver &driver, ru
     const platform_hooks previous = platform_current_hooks();
     scripted_platform_reset();
     platform_set_hooks(scripted_platform_hooks(previous.exit));
-    run_state run{script, driver, play, recording_end(script), play_ending::none, 0, false, {}, {}, 0};
+    run_state run{script, driver, play, recording_end(script), play_ending::none, 0, false,
+                  {},     {},     0};
     replay_result outcome = run_commands(run);
     platform_set_hooks(previous);
     return outcome;

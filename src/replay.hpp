@@ -41,6 +41,6 @@ struct replay_result {
 // the next queued reading (reads lines) if there is one; otherwise it follows the last clock or
 // reads line: a reads line leaves the clock on its value, as clock V would. Restores the hooks
 // that were in force.
-replay_result replay_run(const timeline &script, const replay_driver &driver, runner &run);
+replay_result replay_run(const timeline &script, const replay_driver &driver, runner &play);
 
 } // namespace cirkulon

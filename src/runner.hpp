@@ -12,10 +12,10 @@ namespace cirkulon {
 // Whoever listens to play: the recorder, and later sound and scores, and the tests. Every
 // member may be null. None of them may change the game: they hear of it after the fact.
 struct runner_listener {
-    void (*started)();                           // play's start-up is done, its readings taken
-    void (*pass_begins)();                       // a pass starts: its first event comes next
-    void (*pass_ended)(const happening_list &);  // the pass is done; what happened in it
-    void (*play_ended)(play_ending how);         // after the pass (or the start-up) that ended it
+    void (*started)();                          // play's start-up is done, its readings taken
+    void (*pass_begins)();                      // a pass starts: its first event comes next
+    void (*pass_ended)(const happening_list &); // the pass is done; what happened in it
+    void (*play_ended)(play_ending how);        // after the pass (or the start-up) that ended it
 };
 
 struct runner {

@@ -171,6 +171,26 @@ TEST_F(RecorderTest, AStartThatFailsEndsAtTheStartWithoutState) {
     EXPECT_EQ(recorded(), "reads 5\nstart\nend failed\n");
 }
 
+// A paused game reads no clock of play, but its recording still reaches the disk on the real
+// clock: a game killed while paused keeps the key that paused it.
+TEST_F(RecorderTest, APausedGameStillReachesTheDisk) {
+    start({100});
+    pass({}, {116});
+    pass({key_down(SDLK_p)}, {116});
+    for (int i = 0; i < 50; ++i) {
+        g_wall_now += 10;
+        pass({}, {}); // paused: no reading, so the play clock stays at 116
+    }
+    EXPECT_EQ(recorded(), "reads 100\nstart\nreads 116\npass\nkeydown 112\nreads 116\npass 51\n")
+        << "written once 500 ms of real time have passed";
+    for (int i = 0; i < 49; ++i) {
+        g_wall_now += 10;
+        pass({}, {});
+    }
+    EXPECT_EQ(recorded(), "reads 100\nstart\nreads 116\npass\nkeydown 112\nreads 116\npass 51\n")
+        << "and not again before the next 500 ms";
+}
+
 // A full disk: said once, and play goes on with the platform's own hooks underneath.
 TEST(RecorderFailureTest, AWriteFailureIsSaidOnceAndPlayGoesOn) {
     fake_platform_install();
@@ -197,10 +217,10 @@ TEST(RecorderFailureTest, AWriteFailureIsSaidOnceAndPlayGoesOn) {
 TEST(RecorderFileTest, AGameThatNeverPlaysLeavesOnlyWhatWasThere) {
     struct lifetime_case {
         const char *name;
-        bool there_before;          // a file of the player's is at the path
-        bool replaced_meanwhile;    // another game put its own file under the name since
-        bool kept;                  // something is at the path afterwards
-        const char *content;        // ... holding this
+        bool there_before;       // a file of the player's is at the path
+        bool replaced_meanwhile; // another game put its own file under the name since
+        bool kept;               // something is at the path afterwards
+        const char *content;     // ... holding this
     };
     const lifetime_case cases[] = {
         {"a new file goes", false, false, false, ""},

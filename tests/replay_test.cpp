@@ -96,7 +96,9 @@ TEST(ReplayTest, AStateThatDiffersPartsAtTheStateLine) {
         const std::size_t score = changed.find("\"score\":0,");
         ASSERT_NE(score, std::string::npos);
         changed.replace(score, 10, "\"score\":10,");
-        const replayed result = replay(kPlay + "\n# the state\nstate " + changed + "\n");
+        std::string text = kPlay;
+        text += "\n# the state\nstate " + changed + "\n";
+        const replayed result = replay(text);
         EXPECT_EQ(result.result.outcome, replay_outcome::mismatch);
         ASSERT_TRUE(result.result.mismatch.has_value());
         EXPECT_EQ(result.result.mismatch->line, 10);

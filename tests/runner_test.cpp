@@ -46,8 +46,7 @@ class RunnerTest : public ::testing::Test {
     }
 
     // The runner's call, with the process's end turned into a failure of the test.
-    template <typename Call>
-    play_ending without_exit(Call call) {
+    template <typename Call> play_ending without_exit(Call call) {
         try {
             return call();
         } catch (const exit_called &called) {
@@ -103,10 +102,10 @@ TEST_F(RunnerTest, EveryEndingComesBackThroughTheRunner) {
         g_clock.now = 110;
         EXPECT_EQ(pass(), c.how);
         EXPECT_EQ(g_game->ending, c.how);
-        EXPECT_EQ(g_heard, (std::vector<std::string>{
-                               "started", "pass", std::string("passed ") + c.happened,
-                               std::string("ended ") +
-                                   timeline_ending_word(timeline_ending_for(c.how))}));
+        EXPECT_EQ(g_heard,
+                  (std::vector<std::string>{"started", "pass", std::string("passed ") + c.happened,
+                                            std::string("ended ") +
+                                                timeline_ending_word(timeline_ending_for(c.how))}));
         // The rest of the pass did not run: no brick sank, the step's clock was not stored.
         EXPECT_EQ(first_made.pos.y, brick_height);
         EXPECT_EQ(g_game->last_tick, 100u);
@@ -156,10 +155,9 @@ TEST_F(RunnerTest, EachPassHandsOverItsOwnHappenings) {
     g_events.push_back(key_down(SDLK_p));
     g_events.push_back(key_down(SDLK_ESCAPE));
     EXPECT_EQ(pass(), play_ending::escape);
-    EXPECT_EQ(g_heard,
-              (std::vector<std::string>{"started", "pass", "passed split:1/0 bonus:speed", "pass",
-                                        "passed -", "pass", "passed pause", "pass",
-                                        "passed resume end:escape", "ended escape"}));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"started", "pass", "passed split:1/0 bonus:speed",
+                                                 "pass", "passed -", "pass", "passed pause", "pass",
+                                                 "passed resume end:escape", "ended escape"}));
     EXPECT_EQ(g_game->happenings, nullptr);
 }
 

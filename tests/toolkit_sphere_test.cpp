@@ -134,9 +134,9 @@ TEST(Normalize, DividesThePlaneByItsLargerComponent) {
     }
 }
 
-// The modulo as the plain loop computes it, pass by pass: the reference for toolkit_fmodf, which takes
-// the passes far from 0 many at a time. Empty where a pass leaves the value unchanged, so that
-// the loop would never end.
+// The modulo as the plain loop computes it, pass by pass: the reference for toolkit_fmodf, which
+// takes the passes far from 0 many at a time. Empty where a pass leaves the value unchanged, so
+// that the loop would never end.
 std::optional<float> modulo_by_loop(float a, float b) {
     while (a > b) {
         const float next = static_cast<float>(static_cast<double>(a) - static_cast<double>(b));
@@ -227,7 +227,8 @@ TEST(Fmodf, GivesTheExactRemainderWhereTheLoopWouldNeverEnd) {
         };
     for (const row &r : rows) {
         ASSERT_FALSE(modulo_by_loop(r.a, r.b).has_value()) << "the loop ends for " << r.a;
-        EXPECT_TRUE(same_float(r.expected, toolkit_fmodf(r.a, r.b))) << "a = " << r.a << ", b = " << r.b;
+        EXPECT_TRUE(same_float(r.expected, toolkit_fmodf(r.a, r.b)))
+            << "a = " << r.a << ", b = " << r.b;
     }
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_TRUE(std::isnan(toolkit_fmodf(inf, 360.0f)));

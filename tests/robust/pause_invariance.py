@@ -107,6 +107,9 @@ def moved_back(dump, length):
     dump = json.loads(json.dumps(dump))
     dump["clock"] -= length
     dump["last_tick"] -= length
+    dump["start_tick"] -= length
+    # When the pause began is the pause's own record: the game without it never paused.
+    dump["pause_tick"] = 0
     for timer in TIMERS:
         if dump["player"][timer] != -1:
             dump["player"][timer] -= length

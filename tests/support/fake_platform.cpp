@@ -5,8 +5,13 @@ namespace cirkulon::testing {
 
 scripted_platform &g_clock = g_scripted;
 std::deque<SDL_Event> &g_events = g_scripted.events;
+std::uint32_t g_wall_now = 0;
 
 namespace {
+
+std::uint32_t fake_wall_ticks() {
+    return g_wall_now;
+}
 
 void fake_exit(int status) {
     throw exit_called{status};
@@ -38,10 +43,13 @@ SDL_Event mouse_event(Uint8 type, Uint8 button, Uint16 x, Uint16 y) {
 void fake_platform_install() {
     scripted_platform_reset();
     platform_set_hooks(scripted_platform_hooks(fake_exit));
+    g_wall_now = 0;
+    platform_set_wall_clock(fake_wall_ticks);
 }
 
 void fake_platform_remove() {
     platform_set_hooks(platform_sdl_hooks());
+    platform_set_wall_clock(nullptr);
 }
 
 SDL_Event key_down(SDLKey sym, SDLMod mod) {

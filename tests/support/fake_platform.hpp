@@ -19,6 +19,10 @@ struct exit_called {
 extern scripted_platform &g_clock;
 extern std::deque<SDL_Event> &g_events;
 
+// The real clock underneath, as the recorder and the playback read it: it stands still unless
+// the test moves it.
+extern std::uint32_t g_wall_now;
+
 // Installs the script, with the clock at 0, step 0 and an empty queue.
 void fake_platform_install();
 

@@ -1,9 +1,9 @@
 // replay.cpp: cirkulon-replay, play driven by a timeline or a recording through the game's own
 // runner, with no window.
+#include "replay.hpp"
 #include "game.hpp"
 #include "happenings.hpp"
 #include "options.hpp"
-#include "replay.hpp"
 #include "runner.hpp"
 #include "timeline.hpp"
 
