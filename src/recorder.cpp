@@ -55,10 +55,10 @@ struct pass_group {
 struct recorder_state {
     // The file, from recorder_open to the end of play (or to recorder_close).
     int fd = -1;
-    std::string path;      // as opened
-    std::string name;      // as the player gave it, for messages
-    bool replaces = false; // the file was there before: a recording that never begins leaves it be
-    dev_t device = 0;      // which file it is, so that only this one is ever removed
+    std::string path;  // as opened
+    std::string name;  // as the player gave it, for messages
+    bool made = false; // made here: the one file a recording that never begins removes
+    dev_t device = 0;  // which file it is, so that only this one is ever removed
     ino_t inode = 0;
     bool begun = false; // play has begun: the file is the recording's, whatever comes
 
@@ -303,23 +303,38 @@ std::string header() {
            "# so a recording holds no seed: only the clock's readings and the events.\n";
 }
 
+// Opens what is already at path for the recording. A regular file is overwritten only when the
+// player said so; a device or a pipe holds nothing to lose and is written to as it is. A pipe is
+// opened without waiting: one with no reader is refused at once instead of hanging the game.
+int open_existing(const std::string &path, bool overwrite) {
+    struct stat there {};
+    if (stat(path.c_str(), &there) != 0) {
+        return -1;
+    }
+    if (S_ISDIR(there.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    if (S_ISREG(there.st_mode) && !overwrite) {
+        errno = EEXIST;
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 } // namespace
 
 bool recorder_open(const std::string &path, const std::string &name, bool overwrite,
                    std::string &error) {
     recorder_close();
-    bool replaces = false;
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST && overwrite) {
-        replaces = true;
-        fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    }
+    const bool made = fd >= 0;
     if (fd < 0 && errno == EEXIST) {
-        // O_EXCL says only that something is there: a directory is no file to refuse.
-        struct stat there {};
-        if (stat(path.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
-            errno = EISDIR;
-        }
+        fd = open_existing(path, overwrite);
     }
     if (fd < 0) {
         error = errno == EEXIST ? name + " already exists; add --force to overwrite it"
@@ -334,7 +349,7 @@ bool recorder_open(const std::string &path, const std::string &name, bool overwr
     g_recorder.fd = fd;
     g_recorder.path = path;
     g_recorder.name = name;
-    g_recorder.replaces = replaces;
+    g_recorder.made = made;
     g_recorder.device = file.st_dev;
     g_recorder.inode = file.st_ino;
     return true;
@@ -370,7 +385,7 @@ void recorder_close() {
     if (g_recorder.fd < 0) {
         return;
     }
-    if (!g_recorder.begun && !g_recorder.replaces) {
+    if (!g_recorder.begun && g_recorder.made) {
         // Only the file made here: another game may have put its own under the name since.
         struct stat now {};
         if (stat(g_recorder.path.c_str(), &now) == 0 && now.st_dev == g_recorder.device &&

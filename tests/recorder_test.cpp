@@ -276,6 +276,27 @@ TEST(RecorderFileTest, WhatCannotBeRecordedIntoIsSaidBeforePlay) {
     std::remove(path.c_str());
 }
 
+// A device or a pipe holds nothing to lose: it is written to without --force, and never removed.
+// A pipe that nobody reads is refused at once rather than hanging the game before its window.
+TEST(RecorderFileTest, ADeviceOrAPipeIsWrittenToAsItIs) {
+    std::string error;
+    ASSERT_TRUE(recorder_open("/dev/null", "/dev/null", false, error)) << error;
+    recorder_close();
+    EXPECT_TRUE(exists("/dev/null"));
+
+    const std::string fifo = fresh_path(".fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(recorder_open(fifo, "game.fifo", true, error));
+    EXPECT_EQ(error, "cannot record to game.fifo: No such device or address");
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(recorder_open(fifo, "game.fifo", false, error)) << error;
+    recorder_close();
+    close(reader);
+    EXPECT_TRUE(exists(fifo));
+    std::remove(fifo.c_str());
+}
+
 // A disk that fills in the middle of a line: the file is cut back to its last whole line, and
 // what it holds still reads as a timeline, up to there.
 TEST_F(GameTest, AWriteCutShortLeavesWholeLinesThatReplay) {
