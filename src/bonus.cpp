@@ -44,7 +44,7 @@ void bonus_split() {
     }
     // A copy the limit refused (or memory could not hold) is simply missing.
     const std::int32_t made = field.ball_count - before;
-    happenings_note({happening_kind::split, {}, {}, 0, made, walked - made});
+    happenings_note({.kind = happening_kind::split, .made = made, .refused = walked - made});
 }
 
 void bonus_transverser() {

@@ -72,11 +72,9 @@ void count_hit(bricker &brick) {
     field.remaining -= 1;
     brick.is_hit = 1;
     g_game->score += kHitScore;
-    happenings_note(
-        {brick.is_mother != 0 ? happening_kind::mother_counted : happening_kind::brick_touched,
-         {},
-         {},
-         kHitScore});
+    happenings_note({.kind = brick.is_mother != 0 ? happening_kind::mother_counted
+                                                  : happening_kind::brick_touched,
+                     .points = kHitScore});
 }
 
 // The balls as one brick pass sees them, sorted into a grid of square cells over the box that

@@ -56,7 +56,7 @@ play_ending game_start() {
 
 void game_end(play_ending how) {
     g_game->ending = how;
-    happenings_note({happening_kind::play_ended, {}, how});
+    happenings_note({.kind = happening_kind::play_ended, .ending = how});
 }
 
 play_ending game_update() {

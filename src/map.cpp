@@ -3,7 +3,6 @@
 
 #include "bricker.hpp"
 #include "game.hpp"
-#include "platform.hpp"
 #include "player.hpp"
 #include "roller.hpp"
 
