@@ -45,11 +45,11 @@ KILL_LAG_LIMIT = 1.5  # s
 WATCH_INTERVAL = 0.1  # s
 SIZE_LIMIT_PER_MINUTE = 4 << 20  # bytes: a loose bound, only against runaway writing
 
-# The pause: "PAUSED" and "P to go on, Esc to quit" in white, centred at 230 and 260 px from
-# the window's top.
-PAUSE_TEXT_ROWS = range(205, 275)
-PAUSE_TEXT_COLUMNS = range(200, 440)
-PAUSE_TEXT_MIN_WHITE = 100
+# The pause: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in the
+# window's rows 190 to 286 from the top.
+PAUSE_TEXT_ROWS = range(185, 292)
+PAUSE_TEXT_COLUMNS = range(165, 475)
+PAUSE_TEXT_MIN_WHITE = 1000
 PAUSE_TIME = 3.0  # s
 FROZEN_TIMEOUT = 5.0  # s for the paused frame to show
 PLAYBACK_MIN_PACE = 0.8  # of the recorded game's length at least
