@@ -95,10 +95,19 @@ void handle_event(const SDL_Event &event) {
     }
 }
 
+// Activations queued while the play window was being made are not play's: sdl12-compat makes
+// a new window for play, and the title's window loses the focus as it goes.
+void drop_start_up_activations() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ACTIVEEVENTMASK) > 0) {
+    }
+}
+
 } // namespace
 
 void input_create() {
     SDL_EnableKeyRepeat(kRepeatDelayMs, kRepeatIntervalMs);
+    drop_start_up_activations();
     g_game->turn_inc = 0;
     g_game->turn_dec = 0;
 }
