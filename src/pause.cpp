@@ -36,9 +36,9 @@ constexpr float kHintLineWidth = 2.0f;
 // it stays above 15:1 even over the white glare of thousands of balls at the centre.
 constexpr float kDimAlpha = 0.55f;
 constexpr float kPanelAlpha = 0.8f;
-constexpr double kPanelMargin = 24.0;  // px of panel around the widest line
-constexpr double kPanelBelow = 188.0;  // bottom edge: under the hint's descenders
-constexpr double kPanelAbove = 306.0;  // top edge: over PAUSED
+constexpr double kPanelMargin = 24.0; // px of panel around the widest line
+constexpr double kPanelBelow = 188.0; // bottom edge: under the hint's descenders
+constexpr double kPanelAbove = 306.0; // top edge: over PAUSED
 
 // A timer that stood still through the pause; above 2^24 ms the sum is rounded to a float
 // again, which moves the expiry by at most half a float step.
@@ -63,7 +63,8 @@ void go_on() {
 }
 
 double stroke_width(const char *text, double scale) {
-    return scale * glutStrokeLength(GLUT_STROKE_ROMAN, reinterpret_cast<const unsigned char *>(text));
+    return scale *
+           glutStrokeLength(GLUT_STROKE_ROMAN, reinterpret_cast<const unsigned char *>(text));
 }
 
 void centred_line(const char *text, double baseline, double scale, float line_width,

@@ -438,7 +438,8 @@ struct box {
     }
 };
 
-// The white pixels of a frame and the box around them; below_row splits the two lines.
+// The white pixels of a frame in its rows from_row to to_row (counted from the bottom), and the
+// box around them.
 box white_box(const frame &f, int from_row, int to_row, int &count) {
     box b;
     count = 0;
@@ -464,8 +465,9 @@ TEST_F(Frame, ThePausedWordsStandOutOfTheBrightestFrame) {
         roller &ball = *g_game->map->rollers;
         const double turn = i * 137.50776405;
         const double reach = 9.0 * std::sqrt((i % 1024) / 1024.0);
+        const int layer = i / 1024; // four layers, 1.2 units apart
         ball.pos = {static_cast<float>(reach * std::cos(turn * M_PI / 180.0)),
-                    static_cast<float>(2.0 + (i / 1024) * 1.2),
+                    static_cast<float>(2.0 + layer * 1.2),
                     static_cast<float>(reach * std::sin(turn * M_PI / 180.0))};
     }
     ASSERT_EQ(g_game->map->ball_count, kBallLimit);

@@ -231,8 +231,7 @@ TEST_F(InputTest, CreateDropsTheActivationsOfTheStartUp) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Event queued[] = {window_activation(0, SDL_APPINPUTFOCUS), key_down(SDLK_d),
-                          window_activation(1, SDL_APPINPUTFOCUS | SDL_APPACTIVE),
-                          key_up(SDLK_d)};
+                          window_activation(1, SDL_APPINPUTFOCUS | SDL_APPACTIVE), key_up(SDLK_d)};
     for (SDL_Event &event : queued) {
         ASSERT_EQ(SDL_PushEvent(&event), 0);
     }

@@ -311,8 +311,8 @@ TEST(TimelineFileTest, FilesThatCannotBeReadAreReportedByName) {
          "cannot read /proc/self/mem: Input/output error", false},
         {"a file that is not there", "/nonexistent/game.rec", "",
          "cannot open /nonexistent/game.rec: No such file or directory", false},
-        {"the name the player gave", "/tmp", "recordings",
-         "cannot read recordings: Is a directory", false},
+        {"the name the player gave", "/tmp", "recordings", "cannot read recordings: Is a directory",
+         false},
         {"a file without read permission", unreadable.path(), "",
          "cannot open " + unreadable.path() + ": Permission denied", true},
     };
@@ -344,8 +344,8 @@ TEST(TimelineFileTest, ReadableFilesAndStandardInputReadAsTheirText) {
     for (const std::string &content : {text, faulty}) {
         const scratch_file file(content);
         const timeline want = parse(content);
-        for (const timeline &got : {read_timeline_file(file.path()),
-                                    read_from_standard_input(file.path())}) {
+        for (const timeline &got :
+             {read_timeline_file(file.path()), read_from_standard_input(file.path())}) {
             ASSERT_EQ(got.error.has_value(), want.error.has_value());
             if (want.error) {
                 EXPECT_EQ(got.error->line, want.error->line);
