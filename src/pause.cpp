@@ -131,6 +131,8 @@ void pause_window_left() {
 void pause_display() {
     std::array<GLint, 4> viewport{};
     glGetIntegerv(GL_VIEWPORT, viewport.data());
+    // Whatever is changed here comes back with the attributes and the matrices: the frame after
+    // the pause is drawn as if none had been shown.
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

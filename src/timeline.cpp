@@ -105,7 +105,8 @@ constexpr std::array<command_rule, 14> kRules{{
      "closewindow",
      true},
     // Recordings made before the activation had a line of its own hold a bare event 1: it
-    // queues an activation with gain 0 and state 0, which pauses nothing, as it did not then.
+    // queues an activation with gain 0 and state 0, which pauses nothing, as those games did
+    // not pause by themselves either.
     {"event",
      timeline_kind::event,
      1,
