@@ -84,6 +84,11 @@ void handle_event(const SDL_Event &event) {
     case SDL_KEYUP:
         handle_key_up(event.key.keysym.sym);
         break;
+    case SDL_ACTIVEEVENT:
+        if (pause_is_leaving(event.active)) {
+            pause_window_left();
+        }
+        break;
     case SDL_QUIT:
         game_end(play_ending::window);
         break;

@@ -1,9 +1,8 @@
-// pause.cpp: pausing and going on, and the words drawn over a paused frame.
+// pause.cpp: pausing, by a key or when the window is left, going on, and the paused frame's words.
 #include "pause.hpp"
 
 #include "bonus.hpp"
 #include "game.hpp"
-#include "graphic.hpp"
 #include "happenings.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -11,6 +10,8 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace cirkulon {
@@ -19,8 +20,26 @@ namespace {
 
 constexpr const char *kPausedWord = "PAUSED";
 constexpr const char *kPausedHint = "P to go on, Esc to quit";
-constexpr int kPausedWordY = 250; // window pixels from the bottom
-constexpr int kPausedHintY = 220;
+
+// The words are laid out on a 640x480 picture stretched over the viewport, so they grow with
+// it. Heights are of the stroke font's capitals, about 100 of its units; y counts from the
+// bottom.
+constexpr double kPictureWidth = 640.0;
+constexpr double kPictureHeight = 480.0;
+constexpr double kWordScale = 0.5;  // PAUSED: capitals 50 px high
+constexpr double kHintScale = 0.18; // the hint: capitals 18 px high
+constexpr double kWordBaseline = 238.0;
+constexpr double kHintBaseline = 200.0;
+constexpr float kWordLineWidth = 4.0f; // px at 480 rows of viewport, more on a taller one
+constexpr float kHintLineWidth = 2.0f;
+
+// The frozen frame is dimmed, and under the words a darker panel takes out the rest: white on
+// it stays above 15:1 even over the white glare of thousands of balls at the centre.
+constexpr float kDimAlpha = 0.55f;
+constexpr float kPanelAlpha = 0.8f;
+constexpr double kPanelMargin = 24.0; // px of panel around the widest line
+constexpr double kPanelBelow = 188.0; // bottom edge: under the hint's descenders
+constexpr double kPanelAbove = 306.0; // top edge: over PAUSED
 
 // A timer that stood still through the pause; above 2^24 ms the sum is rounded to a float
 // again, which moves the expiry by at most half a float step.
@@ -44,13 +63,32 @@ void go_on() {
     shift_timer(paddle.size_tick, length_ms);
 }
 
-void centred_line(const char *text, int y) {
-    void *font = GLUT_BITMAP_HELVETICA_18;
-    const int width = glutBitmapLength(font, reinterpret_cast<const unsigned char *>(text));
-    glRasterPos2i((kWindowWidth - width) / 2, y);
+double stroke_width(const char *text, double scale) {
+    return scale *
+           glutStrokeLength(GLUT_STROKE_ROMAN, reinterpret_cast<const unsigned char *>(text));
+}
+
+void centred_line(const char *text, double baseline, double scale, float line_width,
+                  double viewport_rows) {
+    glLineWidth(line_width * static_cast<float>(viewport_rows / kPictureHeight));
+    glPushMatrix();
+    glTranslated((kPictureWidth - stroke_width(text, scale)) / 2.0, baseline, 0.0);
+    glScaled(scale, scale, 1.0);
     for (const char *c = text; *c != '\0'; ++c) {
-        glutBitmapCharacter(font, *c);
+        glutStrokeCharacter(GLUT_STROKE_ROMAN, *c);
     }
+    glPopMatrix();
+}
+
+void black_quad(double left, double bottom, double right, double top, float alpha) {
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    glRectd(left, bottom, right, top);
+}
+
+void stand_still() {
+    g_game->paused = 1;
+    g_game->pause_tick = platform_ticks();
+    happenings_note({.kind = happening_kind::paused});
 }
 
 } // namespace
@@ -66,9 +104,7 @@ void pause_key_down() {
     }
     record.pause_held = 1;
     if (record.paused == 0) {
-        record.paused = 1;
-        record.pause_tick = platform_ticks();
-        happenings_note({happening_kind::paused});
+        stand_still();
     } else {
         go_on();
         happenings_note({happening_kind::resumed});
@@ -79,28 +115,57 @@ void pause_key_up() {
     g_game->pause_held = 0;
 }
 
+bool pause_is_leaving(const SDL_ActiveEvent &event) {
+    return event.gain == 0 && (event.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
+}
+
+void pause_window_left() {
+    game &record = *g_game;
+    // The keys held go with the focus, and their releases to the other window: none of them
+    // may turn the paddle on, or count as held, once the player comes back.
+    record.turn_inc = 0;
+    record.turn_dec = 0;
+    record.pause_held = 0;
+    if (record.paused == 0) {
+        stand_still();
+    }
+}
+
 void pause_display() {
-    // Window coordinates for the two lines; the scene's matrices come back afterwards.
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    // Whatever is changed here comes back with the attributes and the matrices: the frame after
+    // the pause is drawn as if none had been shown.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0.0, kWindowWidth, 0.0, kWindowHeight);
+    gluOrtho2D(0.0, kPictureWidth, 0.0, kPictureHeight);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    // A bitmap takes the colour current when its raster position is set.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    black_quad(0.0, 0.0, kPictureWidth, kPictureHeight, kDimAlpha);
+    const double half_panel =
+        std::max(stroke_width(kPausedWord, kWordScale), stroke_width(kPausedHint, kHintScale)) /
+            2.0 +
+        kPanelMargin;
+    black_quad(kPictureWidth / 2.0 - half_panel, kPanelBelow, kPictureWidth / 2.0 + half_panel,
+               kPanelAbove, kPanelAlpha);
+    glDisable(GL_BLEND);
     glColor3f(1.0f, 1.0f, 1.0f);
-    centred_line(kPausedWord, kPausedWordY);
-    centred_line(kPausedHint, kPausedHintY);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
+    const double rows = viewport[3];
+    centred_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth, rows);
+    centred_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth, rows);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
 }
 
 } // namespace cirkulon

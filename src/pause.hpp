@@ -16,7 +16,16 @@ bool pause_is_key(SDLKey key);
 void pause_key_down();
 void pause_key_up();
 
-// Over the frozen frame: PAUSED and how to go on, white, in the counters' font.
+// The window lost the input focus or was iconified: gain 0, with SDL_APPINPUTFOCUS or
+// SDL_APPACTIVE in its state. The pointer leaving the window (SDL_APPMOUSEFOCUS) is not.
+bool pause_is_leaving(const SDL_ActiveEvent &event);
+
+// Play pauses by itself as pausing with P does, and only P or Pause goes on: the window coming
+// back does not. The turn flags and the held pause key are let go.
+void pause_window_left();
+
+// Over the frozen frame, dimmed, a dark panel with PAUSED and how to go on in large white
+// stroke letters, laid out on a 640x480 picture stretched over the viewport.
 void pause_display();
 
 } // namespace cirkulon

@@ -75,4 +75,10 @@ void platform_wait(std::uint32_t ms) {
     SDL_Delay(ms);
 }
 
+void platform_drop_activations() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ACTIVEEVENTMASK) > 0) {
+    }
+}
+
 } // namespace cirkulon

@@ -49,4 +49,9 @@ void platform_set_wall_clock(std::uint32_t (*ticks)());
 int platform_wall_poll_event(SDL_Event *event);
 void platform_wait(std::uint32_t ms);
 
+// Forgets the window activations that the platform has queued, and nothing else: those of the
+// play window's making are not play's (sdl12-compat makes a new window for play, and the
+// title's window loses the focus as it goes).
+void platform_drop_activations();
+
 } // namespace cirkulon

@@ -86,14 +86,14 @@ void show_pass(bool last_of_line) {
 } // namespace
 
 int playback_run(const std::string &path, const std::string &name, int fullscreen) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "cirkulon: cannot open %s: %s\n", name.c_str(), std::strerror(errno));
-        return kUsageStatus;
-    }
-    const timeline script = timeline_parse(file);
+    const timeline script = read_timeline_file(path, name);
     if (script.error) {
-        std::fprintf(stderr, "line %d: %s\n", script.error->line, script.error->message.c_str());
+        if (script.error->line == 0) {
+            std::fprintf(stderr, "cirkulon: %s\n", script.error->message.c_str());
+        } else {
+            std::fprintf(stderr, "line %d: %s\n", script.error->line,
+                         script.error->message.c_str());
+        }
         return kUsageStatus;
     }
     game_init();

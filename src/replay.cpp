@@ -159,6 +159,7 @@ replay_result run_commands(run_state &run) {
         case timeline_kind::mouseup:
         case timeline_kind::closewindow:
         case timeline_kind::event:
+        case timeline_kind::active:
             g_scripted.events.push_back(timeline_event(c));
             break;
         case timeline_kind::pass:

@@ -51,6 +51,7 @@ int session_run(const session_choice &choice) {
         return 0;
     }
     graphic_create(choice.fullscreen);
+    platform_drop_activations();
     runner run;
     if (recording) {
         recorder_begin();

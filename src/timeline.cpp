@@ -1,11 +1,17 @@
 // timeline.cpp: reading a timeline, every line checked before the first one runs, and writing one.
 #include "timeline.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <streambuf>
 #include <string_view>
 
 namespace cirkulon {
@@ -48,12 +54,14 @@ constexpr number_rule kButton{"BUTTON", 0, std::numeric_limits<Uint8>::max()};
 constexpr number_rule kMouseX{"X", 0, std::numeric_limits<Uint16>::max()};
 constexpr number_rule kMouseY{"Y", 0, std::numeric_limits<Uint16>::max()};
 constexpr number_rule kEventType{"TYPE", 0, SDL_NUMEVENTS - 1};
+constexpr number_rule kGain{"GAIN", 0, std::numeric_limits<Uint8>::max()};
+constexpr number_rule kAppState{"STATE", 0, std::numeric_limits<Uint8>::max()};
 constexpr number_rule kClockValue{"V", 0, kClockMax};
 constexpr number_rule kReadings{"N", 1, kClockMax};
 
 constexpr std::array<const char *, 4> kEndingWords{"escape", "window", "lost", "failed"};
 
-constexpr std::array<command_rule, 13> kRules{{
+constexpr std::array<command_rule, 14> kRules{{
     {"clock",
      timeline_kind::clock,
      1,
@@ -96,6 +104,9 @@ constexpr std::array<command_rule, 13> kRules{{
      {0, 0, 0},
      "closewindow",
      true},
+    // Recordings made before the activation had a line of its own hold a bare event 1: it
+    // queues an activation with gain 0 and state 0, which pauses nothing, as those games did
+    // not pause by themselves either.
     {"event",
      timeline_kind::event,
      1,
@@ -103,6 +114,14 @@ constexpr std::array<command_rule, 13> kRules{{
      {{kEventType, kNone, kNone}},
      {0, 0, 0},
      "event TYPE",
+     true},
+    {"active",
+     timeline_kind::active,
+     2,
+     0,
+     {{kGain, kAppState, kNone}},
+     {0, 0, 0},
+     "active GAIN STATE",
      true},
     // Before start too: the start-up itself reads the clock.
     {"reads",
@@ -304,6 +323,44 @@ bool read_line(std::istream &in, std::string &text, bool &too_long) {
     return any;
 }
 
+// The bytes of a file descriptor for timeline_parse. A read error ends the text and is kept
+// here, where a file stream's buffer would throw it out of the middle of the reading.
+class descriptor_source : public std::streambuf {
+  public:
+    explicit descriptor_source(int fd) : fd_(fd) {}
+
+    int error() const { return error_; }
+
+  protected:
+    int_type underflow() override {
+        while (error_ == 0) {
+            const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+            if (got > 0) {
+                setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+                return traits_type::to_int_type(buffer_[0]);
+            }
+            if (got == 0) {
+                break;
+            }
+            if (errno != EINTR) {
+                error_ = errno;
+            }
+        }
+        return traits_type::eof();
+    }
+
+  private:
+    int fd_;
+    int error_ = 0;
+    std::array<char, 64 * 1024> buffer_{};
+};
+
+timeline file_error(const std::string &message) {
+    timeline result;
+    result.error = timeline_error{0, message};
+    return result;
+}
+
 } // namespace
 
 timeline timeline_parse(std::istream &in) {
@@ -365,6 +422,26 @@ timeline timeline_parse(std::istream &in) {
     if (start_line == 0) {
         // Reported at the last line, where the reading stopped (line 1 for an empty timeline).
         return fail(std::max(line, 1), "the timeline ends without start");
+    }
+    return result;
+}
+
+timeline read_timeline_file(const std::string &path, const std::string &shown) {
+    const bool standard_input = path == "-";
+    const std::string name = !shown.empty() ? shown : standard_input ? "standard input" : path;
+    const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return file_error("cannot open " + name + ": " + std::strerror(errno));
+    }
+    descriptor_source source(fd);
+    std::istream in(&source);
+    timeline result = timeline_parse(in);
+    if (!standard_input) {
+        ::close(fd);
+    }
+    // What was read before the error may look whole: it is not the file.
+    if (source.error() != 0) {
+        return file_error("cannot read " + name + ": " + std::strerror(source.error()));
     }
     return result;
 }
@@ -441,6 +518,12 @@ SDL_Event timeline_event(const timeline_command &command) {
     case timeline_kind::closewindow:
         event.type = SDL_QUIT;
         break;
+    case timeline_kind::active:
+        event.type = SDL_ACTIVEEVENT;
+        event.active.type = SDL_ACTIVEEVENT;
+        event.active.gain = static_cast<Uint8>(command.numbers[0]);
+        event.active.state = static_cast<Uint8>(command.numbers[1]);
+        break;
     default:
         event.type = static_cast<Uint8>(command.numbers[0]);
         break;
@@ -463,6 +546,8 @@ timeline_command timeline_command_for(const SDL_Event &event) {
                 {event.button.button, event.button.x, event.button.y}};
     case SDL_QUIT:
         return {timeline_kind::closewindow, 0, {0, 0, 0}};
+    case SDL_ACTIVEEVENT:
+        return {timeline_kind::active, 0, {event.active.gain, event.active.state, 0}};
     default:
         return {timeline_kind::event, 0, {event.type, 0, 0}};
     }

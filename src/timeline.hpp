@@ -22,6 +22,7 @@ enum class timeline_kind {
     mouseup,     // mouseup BUTTON X Y
     closewindow, // closewindow
     event,       // event TYPE: an event of a type the other words do not name
+    active,      // active GAIN STATE: the window gained (1) or lost (0) what STATE names
     reads,       // reads V [N]: the next N clock readings return V
     pass,        // pass [N]
     dump,        // dump
@@ -44,7 +45,7 @@ struct timeline_command {
 };
 
 struct timeline_error {
-    int line;
+    int line; // 0 when the file itself could not be opened or read
     std::string message;
 };
 
@@ -61,6 +62,12 @@ constexpr std::size_t kTimelineLineLimit = 4u << 20;
 // Reads the whole timeline. Blank lines and lines whose first word starts with '#' are skipped.
 // Memory grows with the text read, never with the numbers written in it.
 timeline timeline_parse(std::istream &in);
+
+// Opens and reads the named file, or standard input for "-", as timeline_parse does. A file
+// that cannot be opened or read (a directory, a device that refuses reading) gives the error
+// "cannot open NAME: REASON" or "cannot read NAME: REASON" at line 0, with no commands; NAME is
+// `shown` when given (the path as the player wrote it), else the path.
+timeline read_timeline_file(const std::string &path, const std::string &shown = {});
 
 // The line that timeline_parse reads back as this command, with its newline. A state line is
 // written by timeline_write_state.

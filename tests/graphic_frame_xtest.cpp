@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -410,6 +411,145 @@ TEST_F(Frame, TheCountersStandInFrontOfABall) {
     const colour covered = pixel(f, static_cast<int>(middle.x) + 10, static_cast<int>(middle.y));
     EXPECT_GT(brightness(covered), 60) << "the ball does not cover the counters";
     expect_counters(f, 150, 0);
+}
+
+// Relative luminance of a screen colour, and the contrast ratio of two, as WCAG 2 defines them.
+double luminance(colour c) {
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast(colour lighter, colour darker) {
+    return (luminance(lighter) + 0.05) / (luminance(darker) + 0.05);
+}
+
+struct box {
+    int left = kWindowWidth;
+    int bottom = kWindowHeight;
+    int right = -1;
+    int top = -1;
+
+    bool holds(int x, int y, int margin) const {
+        return x >= left - margin && x <= right + margin && y >= bottom - margin &&
+               y <= top + margin;
+    }
+};
+
+// The white pixels of a frame in its rows from_row to to_row (counted from the bottom), and the
+// box around them.
+box white_box(const frame &f, int from_row, int to_row, int &count) {
+    box b;
+    count = 0;
+    for (int y = from_row; y < to_row; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            if (is_white(pixel(f, x, y))) {
+                ++count;
+                b = {std::min(b.left, x), std::min(b.bottom, y), std::max(b.right, x),
+                     std::max(b.top, y)};
+            }
+        }
+    }
+    return b;
+}
+
+// The brightest frame play makes: every ball of the limit in a cloud over the field centre,
+// where the words of a pause stand. The words must stay readable over it, the rest of the
+// frozen frame must still show, dimmed, and the frame after going on is the frame before.
+TEST_F(Frame, ThePausedWordsStandOutOfTheBrightestFrame) {
+    let_the_bricks_sink();
+    for (int i = g_game->map->ball_count; i < kBallLimit; ++i) {
+        roller_create(10.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        roller &ball = *g_game->map->rollers;
+        const double turn = i * 137.50776405;
+        const double reach = 9.0 * std::sqrt((i % 1024) / 1024.0);
+        const int layer = i / 1024; // four layers, 1.2 units apart
+        ball.pos = {static_cast<float>(reach * std::cos(turn * M_PI / 180.0)),
+                    static_cast<float>(2.0 + layer * 1.2),
+                    static_cast<float>(reach * std::sin(turn * M_PI / 180.0))};
+    }
+    ASSERT_EQ(g_game->map->ball_count, kBallLimit);
+    draw();
+    const frame playing = draw();
+    save_picture(playing, "graphic_frame_ball_limit");
+    g_game->paused = 1;
+    const frame paused = draw();
+    save_picture(paused, "graphic_frame_ball_limit_paused");
+
+    // The two lines: the word above the middle row of the panel, the hint below it.
+    int word_pixels = 0;
+    int hint_pixels = 0;
+    const box word = white_box(paused, 225, kWindowHeight, word_pixels);
+    const box hint = white_box(paused, 0, 225, hint_pixels);
+    ASSERT_GT(word_pixels, 500);
+    ASSERT_GT(hint_pixels, 300);
+    std::printf("PAUSED: %dx%d px; the hint: %dx%d px\n", word.right - word.left + 1,
+                word.top - word.bottom + 1, hint.right - hint.left + 1, hint.top - hint.bottom + 1);
+    EXPECT_GE(word.top - word.bottom + 1, 40) << "PAUSED stands over 40 px high";
+    EXPECT_GE(word.right - word.left + 1, 180);
+    EXPECT_GE(hint.top - hint.bottom + 1, 14);
+    EXPECT_LT(hint.top, word.bottom);
+    for (const box &line : {word, hint}) {
+        EXPECT_NEAR((line.left + line.right) / 2.0, (kWindowWidth - 1) / 2.0, 3.0);
+    }
+
+    // Right behind the words: the pixels within 4 px of either line that are not the words.
+    // Unpaused, the cloud of balls makes the place glare white.
+    int behind = 0;
+    int glaring = 0;
+    colour brightest_behind{0, 0, 0};
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            if (!word.holds(x, y, 4) && !hint.holds(x, y, 4)) {
+                continue;
+            }
+            glaring += brightness(pixel(playing, x, y)) >= 250;
+            const colour c = pixel(paused, x, y);
+            if (is_white(c)) {
+                continue;
+            }
+            ++behind;
+            if (luminance(c) > luminance(brightest_behind)) {
+                brightest_behind = c;
+            }
+        }
+    }
+    const double worst = contrast({255, 255, 255}, brightest_behind);
+    std::printf("unpaused, %d of the words' place's pixels glare white; paused, the brightest "
+                "pixel behind the words is (%d,%d,%d): white on it has a contrast of %.1f:1\n",
+                glaring, brightest_behind.r, brightest_behind.g, brightest_behind.b, worst);
+    EXPECT_GT(glaring, 2000) << "the fixture does not glare where the words stand";
+    EXPECT_GT(behind, 10000);
+    EXPECT_GE(worst, 7.0) << "below WCAG's 7:1 for text";
+
+    // Away from the words the frozen frame still shows, darker; nothing grows brighter.
+    int dimmed = 0;
+    int compared = 0;
+    int brighter = 0;
+    for (int y = 0; y < kWindowHeight; ++y) {
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const colour before = pixel(playing, x, y);
+            const colour now = pixel(paused, x, y);
+            brighter += !is_white(now) && brightness(now) > brightness(before);
+            if (word.holds(x, y, 80) || hint.holds(x, y, 80) || brightness(before) < 100) {
+                continue;
+            }
+            ++compared;
+            const double kept = static_cast<double>(brightness(now)) / brightness(before);
+            dimmed += kept >= 0.3 && kept <= 0.6;
+        }
+    }
+    EXPECT_EQ(brighter, 0);
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(dimmed, compared) << "pixels of the field away from the words kept 30% to 60%";
+
+    // Going on, the frame is drawn as before the pause, pixel for pixel: the words leave no
+    // state behind.
+    g_game->paused = 0;
+    const frame going_on = draw();
+    EXPECT_TRUE(going_on.rgb == playing.rgb);
 }
 
 // Whatever state comes before it, drawing a counter leaves lighting and the depth test on,

@@ -169,5 +169,76 @@ TEST_F(PauseTest, ABonusPausedWithThreeSecondsLeftStillHasThem) {
     EXPECT_EQ(paddle().size_tick, kBonusOff);
 }
 
+// Losing the input focus or the screen pauses; the pointer leaving the window, and anything
+// gained, do not. An earlier recording's bare activation, gain 0 and state 0, is none of them.
+TEST_F(PauseTest, LeavingTheWindowPausesAndNothingElseAboutItDoes) {
+    struct activation_case {
+        const char *what;
+        Uint8 gain;
+        Uint8 state;
+        bool pauses;
+    };
+    const activation_case cases[] = {
+        {"input focus lost", 0, SDL_APPINPUTFOCUS, true},
+        {"iconified", 0, SDL_APPACTIVE, true},
+        {"iconified with the focus", 0, SDL_APPINPUTFOCUS | SDL_APPACTIVE, true},
+        {"every focus lost at once", 0, SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS, true},
+        {"the pointer left", 0, SDL_APPMOUSEFOCUS, false},
+        {"a bare activation of an earlier recording", 0, 0, false},
+        {"input focus gained", 1, SDL_APPINPUTFOCUS, false},
+        {"shown again with the focus", 1, SDL_APPINPUTFOCUS | SDL_APPACTIVE, false},
+    };
+    for (const activation_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_game->paused = 0;
+        g_clock.now = 4000;
+        g_events.push_back(window_activation(c.gain, c.state));
+        input_update();
+        EXPECT_EQ(g_game->paused, c.pauses ? 1 : 0);
+        if (c.pauses) {
+            EXPECT_EQ(g_game->pause_tick, 4000u);
+        }
+    }
+}
+
+// Coming back does not go on: only P does, and then as after a pause taken with P. The arrow
+// held as the window was left no longer turns the paddle: its release went to the other window.
+TEST_F(PauseTest, APauseThatCameByItselfGoesOnOnlyWithP) {
+    press(SDLK_RIGHT);
+    g_clock.now = 2000;
+    g_events.push_back(window_activation(0, SDL_APPINPUTFOCUS));
+    input_update();
+    EXPECT_EQ(g_game->paused, 1);
+    EXPECT_EQ(g_game->turn_inc, 0);
+
+    g_clock.now = 9000;
+    g_events.push_back(window_activation(1, SDL_APPINPUTFOCUS | SDL_APPACTIVE));
+    for (int i = 0; i < 3; ++i) {
+        game_update();
+    }
+    EXPECT_EQ(g_game->paused, 1);
+    EXPECT_EQ(g_game->last_tick, 990u);
+
+    tap(SDLK_p);
+    EXPECT_EQ(g_game->paused, 0);
+    EXPECT_EQ(g_game->last_tick, 990u + 7000u);
+    EXPECT_EQ(g_game->start_tick, 500u + 7000u);
+}
+
+// Left while paused with P and P still down, the pause keeps its beginning, and the next press
+// of P goes on: the held key's release never comes.
+TEST_F(PauseTest, LeavingDuringAPauseKeepsItsBeginningAndFreesP) {
+    press(SDLK_p);
+    g_clock.now = 3000;
+    g_events.push_back(window_activation(0, SDL_APPACTIVE));
+    input_update();
+    EXPECT_EQ(g_game->paused, 1);
+    EXPECT_EQ(g_game->pause_tick, 1000u);
+    g_clock.now = 5000;
+    press(SDLK_p);
+    EXPECT_EQ(g_game->paused, 0);
+    EXPECT_EQ(g_game->last_tick, 990u + 4000u);
+}
+
 } // namespace
 } // namespace cirkulon::testing

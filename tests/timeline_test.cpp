@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -137,6 +141,8 @@ TEST(TimelineWriteTest, EveryLineReadsBackAsWritten) {
         {{timeline_kind::mousedown, 0, {255, 65535, 0}}, "mousedown 255 65535 0\n"},
         {{timeline_kind::mouseup, 0, {0, 0, 65535}}, "mouseup 0 0 65535\n"},
         {{timeline_kind::event, 0, {31, 0, 0}}, "event 31\n"},
+        {{timeline_kind::active, 0, {0, 0, 0}}, "active 0 0\n"},
+        {{timeline_kind::active, 0, {255, 255, 0}}, "active 255 255\n"},
         {{timeline_kind::closewindow, 0, {0, 0, 0}}, "closewindow\n"},
         {{timeline_kind::pass, 0, {1, 0, 0}}, "pass\n"},
         {{timeline_kind::pass, 0, {4294967295, 0, 0}}, "pass 4294967295\n"},
@@ -203,7 +209,9 @@ TEST(TimelineEventTest, EventsBecomeLinesAndLinesTheSameEvents) {
         {mouse_down(SDL_BUTTON_RIGHT, 65535, 0), "mousedown 3 65535 0\n"},
         {mouse_up(SDL_BUTTON_LEFT, 0, 65535), "mouseup 1 0 65535\n"},
         {window_closed(), "closewindow\n"},
-        {of_type(SDL_ACTIVEEVENT), "event 1\n"},
+        {window_activation(0, SDL_APPINPUTFOCUS), "active 0 2\n"},
+        {window_activation(1, SDL_APPINPUTFOCUS | SDL_APPACTIVE), "active 1 6\n"},
+        {window_activation(0, SDL_APPMOUSEFOCUS), "active 0 1\n"},
         {of_type(SDL_MOUSEMOTION), "event 4\n"},
         {of_type(SDL_VIDEOEXPOSE), "event 17\n"},
         {of_type(SDL_NUMEVENTS - 1), "event 31\n"},
@@ -231,8 +239,123 @@ TEST(TimelineEventTest, EventsBecomeLinesAndLinesTheSameEvents) {
             EXPECT_EQ(again.button.x, c.event.button.x) << c.line;
             EXPECT_EQ(again.button.y, c.event.button.y) << c.line;
             break;
+        case SDL_ACTIVEEVENT:
+            EXPECT_EQ(again.active.gain, c.event.active.gain) << c.line;
+            EXPECT_EQ(again.active.state, c.event.active.state) << c.line;
+            break;
         default:
             break;
+        }
+    }
+}
+
+// A recording made before the activation had a line of its own holds a bare event 1: it queues
+// an activation that says nothing gained or lost, so it pauses nothing, as then.
+TEST(TimelineEventTest, AnEarlierRecordingsBareActivationGainsAndLosesNothing) {
+    const timeline read = parse("start\nevent 1\n");
+    ASSERT_FALSE(read.error.has_value()) << read.error->message;
+    const SDL_Event event = timeline_event(read.commands.back());
+    EXPECT_EQ(event.type, SDL_ACTIVEEVENT);
+    EXPECT_EQ(event.active.gain, 0);
+    EXPECT_EQ(event.active.state, 0);
+}
+
+// A file written for this test, removed when it ends.
+class scratch_file {
+  public:
+    explicit scratch_file(const std::string &text, mode_t mode = 0644) {
+        char name[] = "/tmp/cirkulon-timeline-XXXXXX";
+        const int fd = mkstemp(name);
+        path_ = name;
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        chmod(name, mode);
+    }
+    ~scratch_file() { unlink(path_.c_str()); }
+    scratch_file(const scratch_file &) = delete;
+    scratch_file &operator=(const scratch_file &) = delete;
+
+    const std::string &path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Standard input taken from a file of the test's choosing while a call runs.
+timeline read_from_standard_input(const std::string &path) {
+    const int saved = dup(STDIN_FILENO);
+    const int fd = open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << path;
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    timeline read = read_timeline_file("-");
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    return read;
+}
+
+// What cannot be read is one message at line 0, never an abort out of the stream's buffer.
+TEST(TimelineFileTest, FilesThatCannotBeReadAreReportedByName) {
+    const scratch_file unreadable("start\n", 0);
+    struct hostile_case {
+        const char *what;
+        std::string path;
+        std::string shown;
+        std::string message;
+        bool only_when_permissions_hold;
+    };
+    const std::vector<hostile_case> cases = {
+        {"a directory", "/tmp", "", "cannot read /tmp: Is a directory", false},
+        {"memory that cannot be read from its start", "/proc/self/mem", "",
+         "cannot read /proc/self/mem: Input/output error", false},
+        {"a file that is not there", "/nonexistent/game.rec", "",
+         "cannot open /nonexistent/game.rec: No such file or directory", false},
+        {"the name the player gave", "/tmp", "recordings", "cannot read recordings: Is a directory",
+         false},
+        {"a file without read permission", unreadable.path(), "",
+         "cannot open " + unreadable.path() + ": Permission denied", true},
+    };
+    for (const hostile_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.only_when_permissions_hold && geteuid() == 0) {
+            continue; // root reads it all the same
+        }
+        const timeline read = read_timeline_file(c.path, c.shown);
+        ASSERT_TRUE(read.error.has_value());
+        EXPECT_EQ(read.error->line, 0);
+        EXPECT_EQ(read.error->message, c.message);
+        EXPECT_TRUE(read.commands.empty());
+    }
+    const timeline from_directory = read_from_standard_input("/tmp");
+    ASSERT_TRUE(from_directory.error.has_value());
+    EXPECT_EQ(from_directory.error->line, 0);
+    EXPECT_EQ(from_directory.error->message, "cannot read standard input: Is a directory");
+}
+
+// A file and standard input that can be read give what timeline_parse gives, faults included:
+// the whole of a file longer than one buffer of the reader.
+TEST(TimelineFileTest, ReadableFilesAndStandardInputReadAsTheirText) {
+    std::string text = "reads 0\nstart\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "reads " + std::to_string(i) + "\npass\n";
+    }
+    const std::string faulty = text + "pass 0\n";
+    for (const std::string &content : {text, faulty}) {
+        const scratch_file file(content);
+        const timeline want = parse(content);
+        for (const timeline &got :
+             {read_timeline_file(file.path()), read_from_standard_input(file.path())}) {
+            ASSERT_EQ(got.error.has_value(), want.error.has_value());
+            if (want.error) {
+                EXPECT_EQ(got.error->line, want.error->line);
+                EXPECT_EQ(got.error->message, want.error->message);
+            }
+            ASSERT_EQ(got.commands.size(), want.commands.size());
+            if (!want.commands.empty()) {
+                EXPECT_EQ(got.commands.back().line, want.commands.back().line);
+                EXPECT_EQ(got.commands.back().numbers[0], want.commands.back().numbers[0]);
+            }
         }
     }
 }

@@ -4,11 +4,12 @@
 title picture and click START; the ones of the command line run with no display at all, so a
 game that opened a window where it should only print would fail.
 
-Pause is seen from the screen: a paused game draws the same frame again and again, with
-"PAUSED" and a hint in white across the middle of the field. The field behind the words is
-busy (bricks, the mother brick), so the words are found as the white pixels that were not
-white in a frame just before the pause, and are checked to be two centred lines of the
-words' widths.
+Pause is seen from the screen: a paused game draws the same frame again and again, dimmed,
+with "PAUSED" and a hint in large white letters on a dark panel across the middle of the
+field. The words are found as the white pixels that were not white in a frame just before the
+pause, and are checked to be two centred lines of the words' widths; over a frame of
+thousands of balls, white on what stands right behind the words is measured against WCAG's
+contrast ratio.
 
 The full screen is seen twice: a shim preloaded into the game logs every video mode it asks
 SDL for (the request, whatever SDL makes of it), and the screen shows a window of the game
@@ -29,23 +30,26 @@ import time
 from harness import (IMPORT, PLAY_MAX_BLACK, PLAY_MAX_TITLE_MATCH, PLAY_MIN_BLACK, POLL_INTERVAL,
                      QUIT_TIMEOUT, START_POINT, Failure, Scenario, WindowVanished, black_fraction,
                      expect_exit, expect_no_files_written, expect_play, expect_quiet,
-                     expect_score_line, key_down, key_up, main, press, run_tool, snapshot, step,
-                     tap_keys, title_mismatches, wm_close)
+                     expect_running, expect_score_line, key_down, key_up, main, press, run_tool,
+                     snapshot, step, tap_keys, title_mismatches, wm_close)
 
 WIDTH, HEIGHT = 640, 480
 WHITE = (255, 255, 255)
 
-# The two lines of a paused frame, centred, baselines 250 and 220 pixels from the bottom:
-# window rows from the top that hold each line's glyphs, the width the line can have, and the
-# fewest white pixels its glyphs light (the two take some 1170 together).
+# The two lines of a paused frame, centred, PAUSED some 54 px high and the hint 26 px with its
+# descenders: window rows from the top that hold each line's strokes, the width the line can
+# have, and the fewest white pixels its strokes light (the two take some 3970 together).
 PAUSED_LINES = (
-    ("PAUSED", range(212, 236), (60, 110), 100),
-    ("P to go on, Esc to quit", range(242, 270), (150, 230), 150),
+    ("PAUSED", range(186, 248), (200, 290), 1500),
+    ("P to go on, Esc to quit", range(256, 292), (250, 340), 500),
 )
 WORD_ROWS = range(PAUSED_LINES[0][1].start, PAUSED_LINES[-1][1].stop)
 TEXT_MAX_OFFSET = 4  # px between a line's middle and the window's middle
 TEXT_MIN_INSIDE = 0.8  # of the new white pixels of a line's rows, share within its width
 TEXT_MIN_GONE = 0.5  # of the words' pixels, share no longer white once play goes on
+BEHIND_WORDS = 4  # px around the words' lines: what stands right behind them
+MIN_CONTRAST = 7.0  # WCAG's ratio for text at its highest level
+BALLS_HOLD = 2.0  # s of D held: at 20 ms a repeat, the balls reach their limit of 4096
 
 FREEZE_GAP = 1.0  # s between the two screenshots that must be the same
 PAUSE_TIMEOUT = 8.0  # s for the pause to show, or for play to move on after it
@@ -134,6 +138,58 @@ def expect_paused(before):
                     return
             first, taken = second, time.monotonic()
         raise Failure(f"no paused frame within {PAUSE_TIMEOUT:g} s: {problem}")
+    return run
+
+
+def luminance(pixel):
+    """WCAG 2's relative luminance of an 8-bit sRGB colour."""
+    def linear(channel):
+        value = channel / 255
+        return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(channel) for channel in pixel)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(lighter, darker):
+    return (luminance(lighter) + 0.05) / (luminance(darker) + 0.05)
+
+
+def brightest_behind_words(shot, words, paused=True):
+    """The brightest pixel of `shot` within BEHIND_WORDS px of the boxes of the words' lines.
+    In the paused frame the white strokes are the words, and what is not white stands behind
+    them: nothing else of a paused frame may be white."""
+    brightest = (0, 0, 0)
+    for _, rows, _, _ in PAUSED_LINES:
+        line = [(x, y) for x, y in words if y in rows]
+        left = min(x for x, _ in line) - BEHIND_WORDS
+        right = max(x for x, _ in line) + BEHIND_WORDS
+        top = min(y for _, y in line) - BEHIND_WORDS
+        bottom = max(y for _, y in line) + BEHIND_WORDS
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                at = (y * WIDTH + x) * 3
+                pixel = tuple(shot[at:at + 3])
+                if paused and pixel == WHITE:
+                    continue
+                if luminance(pixel) > luminance(brightest):
+                    brightest = pixel
+    return brightest
+
+
+def expect_readable_words():
+    """White on the brightest pixel right behind the words of the paused frame stands at least
+    MIN_CONTRAST to 1; the same place before the pause is noted, for what the words stand over."""
+    @step(f"the paused words stand out at {MIN_CONTRAST:g}:1 or more")
+    def run(game):
+        words = game.paused_words
+        paused = brightest_behind_words(game.shots["paused"], words)
+        before = brightest_behind_words(game.shots["running"], words, paused=False)
+        ratio = contrast(WHITE, paused)
+        game.notes.append(f"behind the words: brightest {before} before the pause, {paused} "
+                          f"paused; white on it {ratio:.1f}:1 (on the unpaused "
+                          f"{contrast(WHITE, before):.1f}:1)")
+        if ratio < MIN_CONTRAST:
+            raise Failure(f"white on {paused} right behind the words is {ratio:.1f}:1")
     return run
 
 
@@ -373,6 +429,11 @@ SCENARIOS = [
       for name, key in PAUSE_KEYS),
     # Held down, the key repeats every 20 ms: only its first press counts, while it is held
     # and after it comes up.
+    # Over the brightest frame play makes, the balls at their limit, the words stand out.
+    Scenario("pause-at-the-ball-limit",
+             [*start_play(), key_down("d"), expect_running(BALLS_HOLD), *pause_with("p"),
+              key_up("d"), expect_readable_words(), tap_keys("p"), expect_going_on(),
+              key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT), expect_score_line()]),
     Scenario("pause-held-key",
              [*start_play(), snapshot("running"), key_down("p"), expect_paused("running"),
               key_up("p"), expect_still_paused(1.0), tap_keys("p"), expect_going_on(),

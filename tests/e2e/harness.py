@@ -147,6 +147,8 @@ class Game:
         self.shots = {}  # screenshots kept by name for later comparison
         self.play_shown = None  # when a screenshot first showed play
         self.notes = []  # measurements worth printing with the result
+        self.other_clients = []  # X clients a scenario started beside the game, ended with it
+        self.other_windows = set()  # their windows, which are never the game's
         env = dict(os.environ)
         if not display:
             for name in DISPLAY_VARIABLES:
@@ -216,6 +218,10 @@ class Game:
         if not self.ended():
             self.process.kill()
         self.process.wait()
+        for client in self.other_clients:
+            client.kill()
+            client.wait()
+        self.other_clients = []
         self.release_held()
 
     def release_held(self):
@@ -236,7 +242,8 @@ class Game:
         replaces it), or None."""
         found = run_tool(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""],
                          check=False)
-        windows = [int(w) for w in found.split() if int(w) != self.root]
+        windows = [int(w) for w in found.split()
+                   if int(w) != self.root and int(w) not in self.other_windows]
         return max(windows) if windows else None
 
     def window_or_fail(self):

@@ -14,14 +14,15 @@ Run: with-xvfb recording.py --game build/cirkulon --picture data/menu.bmp
 import json
 import re
 import signal
+import subprocess
 import sys
 import time
 
 from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, expect_exit,
                      expect_exit_without_window, expect_score_line, expect_output_pattern,
                      expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
-                     hold_key, key_down, main, press, relaunch, run_replay, send_signal, step,
-                     tap_keys, wait_for_title, wm_close)
+                     hold_key, key_down, main, press, relaunch, run_replay, run_tool,
+                     send_signal, snapshot, step, tap_keys, wait_for_title, wm_close)
 
 RECORDING = "game.rec"
 WIDTH = 640
@@ -46,13 +47,18 @@ KILL_LAG_LIMIT = 1.5  # s
 WATCH_INTERVAL = 0.1  # s
 SIZE_LIMIT_PER_MINUTE = 4 << 20  # bytes: a loose bound, only against runaway writing
 
-# The pause: "PAUSED" and "P to go on, Esc to quit" in white, centred at 230 and 260 px from
-# the window's top.
-PAUSE_TEXT_ROWS = range(205, 275)
-PAUSE_TEXT_COLUMNS = range(200, 440)
-PAUSE_TEXT_MIN_WHITE = 100
+# The pause: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in the
+# window's rows 190 to 286 from the top.
+PAUSE_TEXT_ROWS = range(185, 292)
+PAUSE_TEXT_COLUMNS = range(165, 475)
+PAUSE_TEXT_MIN_WHITE = 1000
 PAUSE_TIME = 3.0  # s
 FROZEN_TIMEOUT = 5.0  # s for the paused frame to show
+FREEZE_GAP = 1.0  # s between two screenshots that must be the same
+# Another client's window, away from the game's 640x480 at the screen's top-left corner.
+OTHER_TITLE = "cirkulon-e2e-elsewhere"
+OTHER_PLACE = "+700+600"
+SDL_APPINPUTFOCUS = 2
 PLAYBACK_MIN_PACE = 0.8  # of the recorded game's length at least
 PLAYBACK_SLACK = 15.0  # s beyond the recorded length for the playback's start-up and end
 
@@ -257,6 +263,83 @@ def snapshot_paused(name):
     return run
 
 
+def focus_elsewhere():
+    """Opens a small window of another X client away from the game's and gives it the input
+    focus, as a player does who turns to another program."""
+    @step("give the input focus to another client's window")
+    def run(game):
+        game.ensure_running("its window should lose the focus")
+        client = subprocess.Popen(["xmessage", "-title", OTHER_TITLE, "-geometry",
+                                   OTHER_PLACE, "elsewhere"], env=game.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        game.other_clients.append(client)
+        found = run_tool(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          f"^{OTHER_TITLE}$"])
+        window = int(found.split()[0])
+        game.other_windows.add(window)
+        run_tool(["xdotool", "windowfocus", "--sync", str(window)])
+    return run
+
+
+def focus_back():
+    @step("give the input focus back to the game's window")
+    def run(game):
+        run_tool(["xdotool", "windowfocus", "--sync", str(game.window_or_fail())])
+    return run
+
+
+def expect_standing_still(name):
+    """Two screenshots FREEZE_GAP s apart are the same, and show the pause's words: the
+    frame kept under `name`."""
+    @step(f"two screenshots {FREEZE_GAP:g} s apart are the same paused frame {name!r}")
+    def run(game):
+        deadline = time.monotonic() + FROZEN_TIMEOUT
+        first = game.screenshot()
+        while time.monotonic() < deadline:
+            time.sleep(FREEZE_GAP)
+            game.ensure_running("the game should be paused")
+            second = game.screenshot()
+            if second == first and white_in_pause_text(second) >= PAUSE_TEXT_MIN_WHITE:
+                game.shots[name] = second
+                return
+            first = second
+        raise Failure(f"no paused frame standing still {FREEZE_GAP:g} s within "
+                      f"{FROZEN_TIMEOUT:g} s")
+    return run
+
+
+def expect_still_shown(name, seconds):
+    @step(f"the window keeps showing {name!r} for {seconds:g} s")
+    def run(game):
+        def check():
+            return None if game.screenshot() == game.shots[name] else f"{name!r} went away"
+        game.hold(f"{name!r} should stay", check, seconds)
+    return run
+
+
+def expect_moving_from(name):
+    @step(f"the picture moves on from {name!r}")
+    def run(game):
+        def look():
+            return "the same frame" if game.screenshot() == game.shots[name] else None
+        seen = game.wait_until("play should go on", look, FROZEN_TIMEOUT)
+        if seen is not None:
+            raise Failure(f"the picture stayed {name!r} for {FROZEN_TIMEOUT:g} s: {seen}")
+    return run
+
+
+def expect_focus_loss_recorded():
+    """The recording holds the activation that lost the input focus, with its gain and state."""
+    @step("the recording holds the focus's loss as active 0 STATE, with the input focus")
+    def run(game):
+        losses = [line for line in recording_of(game).lines if line.startswith(b"active 0 ")
+                  and int(line.split()[2]) & SDL_APPINPUTFOCUS]
+        if not losses:
+            raise Failure("no line active 0 STATE with SDL_APPINPUTFOCUS in the recording")
+    return run
+
+
 def stay_paused():
     @step(f"stay paused until {PAUSE_TIME:g} s after the paused frame showed")
     def run(game):
@@ -387,6 +470,14 @@ SCENARIOS = [
         expect_same_stdout_as_recorded(),
         relaunch("--play", RECORDING), expect_shown("paused", within=PLAYBACK_SLACK),
         *escape_and_exit(), expect_quiet()], **RECORDED),
+    # The focus taken away pauses play by itself; it comes back paused, P goes on, and the
+    # recording replays to the recorded state.
+    Scenario("focus-lost", [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(1.0), snapshot("playing"),
+        expect_moving_from("playing"), focus_elsewhere(),
+        expect_standing_still("paused"), focus_back(), expect_still_shown("paused", 1.0),
+        tap_keys("p"), expect_moving_from("paused"), *escape_and_exit(),
+        *checked_recording("escape"), expect_focus_loss_recorded()], **RECORDED),
     Scenario("record-refusals", [
         expect_exit_without_window(1),
         expect_output_pattern("stderr", "cirkulon: taken.rec already exists; add --force to "

@@ -34,7 +34,7 @@ std::string written(const timeline &read) {
 bool queues_event(timeline_kind kind) {
     return kind == timeline_kind::keydown || kind == timeline_kind::keyup ||
            kind == timeline_kind::mousedown || kind == timeline_kind::mouseup ||
-           kind == timeline_kind::closewindow;
+           kind == timeline_kind::closewindow || kind == timeline_kind::active;
 }
 
 void check(bool holds) {

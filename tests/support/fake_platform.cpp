@@ -70,4 +70,13 @@ SDL_Event window_closed() {
     return event;
 }
 
+SDL_Event window_activation(Uint8 gain, Uint8 state) {
+    SDL_Event event{};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.type = SDL_ACTIVEEVENT;
+    event.active.gain = gain;
+    event.active.state = state;
+    return event;
+}
+
 } // namespace cirkulon::testing

@@ -34,5 +34,8 @@ SDL_Event key_up(SDLKey sym, SDLMod mod = KMOD_NONE);
 SDL_Event mouse_down(Uint8 button, Uint16 x, Uint16 y);
 SDL_Event mouse_up(Uint8 button, Uint16 x, Uint16 y);
 SDL_Event window_closed();
+// The window gained (gain 1) or lost (gain 0) what state names: SDL_APPMOUSEFOCUS,
+// SDL_APPINPUTFOCUS, SDL_APPACTIVE (shown, not iconified), or several of them.
+SDL_Event window_activation(Uint8 gain, Uint8 state);
 
 } // namespace cirkulon::testing

@@ -108,20 +108,14 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "%s\n", kUsage);
         return kUsageStatus;
     }
-    timeline script;
-    if (choice.path != nullptr) {
-        std::ifstream file(choice.path, std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "cirkulon-replay: cannot open %s: %s\n", choice.path,
-                         std::strerror(errno));
-            return kUsageStatus;
-        }
-        script = timeline_parse(file);
-    } else {
-        script = timeline_parse(std::cin);
-    }
+    const timeline script = read_timeline_file(choice.path != nullptr ? choice.path : "-");
     if (script.error) {
-        std::fprintf(stderr, "line %d: %s\n", script.error->line, script.error->message.c_str());
+        if (script.error->line == 0) {
+            std::fprintf(stderr, "cirkulon-replay: %s\n", script.error->message.c_str());
+        } else {
+            std::fprintf(stderr, "line %d: %s\n", script.error->line,
+                         script.error->message.c_str());
+        }
         return kUsageStatus;
     }
 
