@@ -10,11 +10,8 @@
 #include "timeline.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 namespace cirkulon {
 
