@@ -83,14 +83,9 @@ void show_pass(bool last_of_line) {
 } // namespace
 
 int playback_run(const std::string &path, const std::string &name, int fullscreen) {
-    const timeline script = read_timeline_file(path, name);
-    if (script.error) {
-        if (script.error->line == 0) {
-            std::fprintf(stderr, "cirkulon: %s\n", script.error->message.c_str());
-        } else {
-            std::fprintf(stderr, "line %d: %s\n", script.error->line,
-                         script.error->message.c_str());
-        }
+    timeline_file script;
+    if (const auto fault = timeline_open(path, name, script)) {
+        std::fprintf(stderr, "%s\n", timeline_error_text(*fault, "cirkulon").c_str());
         return kUsageStatus;
     }
     game_init();
@@ -101,9 +96,12 @@ int playback_run(const std::string &path, const std::string &name, int fullscree
         script, {note_recorded_start, note_real_start, wait_for_pass, show_pass, nullptr, nullptr},
         play);
     if (result.outcome == replay_outcome::mismatch) {
-        std::fprintf(stderr, "line %d: %s\n", result.mismatch->line,
-                     result.mismatch->message.c_str());
+        std::fprintf(stderr, "%s\n", timeline_error_text(*result.fault, "cirkulon").c_str());
         return 1;
+    }
+    if (result.outcome == replay_outcome::unreadable) {
+        std::fprintf(stderr, "%s\n", timeline_error_text(*result.fault, "cirkulon").c_str());
+        return kUsageStatus;
     }
     if (result.outcome != replay_outcome::stopped && g_game->map != nullptr) {
         std::printf("%s\n", game_summary().c_str());

@@ -7,6 +7,8 @@
 #include "platform.hpp"
 #include "scripted_platform.hpp"
 
+#include <functional>
+
 namespace cirkulon {
 
 namespace {
@@ -15,31 +17,29 @@ timeline_error at(const timeline_command &command, std::string message) {
     return {command.line, std::move(message)};
 }
 
-std::optional<std::size_t> recording_end(const timeline &script) {
-    for (std::size_t i = 0; i < script.commands.size(); ++i) {
-        if (script.commands[i].kind == timeline_kind::end) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
+// The commands of a checked timeline, one at a time, and what the run must know ahead of them.
+struct command_source {
+    std::function<bool(timeline_command &, std::optional<timeline_error> &)> next;
+    bool recording;            // it has an end line
+    std::int64_t recorded_end; // ... this one
+    const std::string &state;  // the recorded state, if any
+};
 
 // The replay's own state between commands.
 struct run_state {
-    const timeline &script;
+    command_source &script;
     const replay_driver &driver;
     runner &play;
-    std::optional<std::size_t> end_index; // the recording's end line, if it is a recording
     play_ending ended = play_ending::none;
-    int end_line = 0;         // the line (start or pass) in which play ended
-    bool end_on_last = false; // ... and in its last pass
-    std::string end_state;    // the state as play ended, taken before anything else runs
+    std::int64_t end_line = 0; // the line (start or pass) in which play ended
+    bool end_on_last = false;  // ... and in its last pass
+    std::string end_state;     // the state as play ended, taken before anything else runs
     std::string end_state_before_pause_fields; // ... as version 0.2.0 wrote it
     std::uint64_t passes = 0;
 };
 
 // Play ended in this line: the state is taken now, as the game's recorder takes it.
-void note_end(run_state &run, play_ending how, int line, bool last) {
+void note_end(run_state &run, play_ending how, std::int64_t line, bool last) {
     run.ended = how;
     run.end_line = line;
     run.end_on_last = last;
@@ -57,8 +57,8 @@ bool states_agree(const run_state &run, const std::string &recorded) {
 }
 
 replay_result result(const run_state &run, replay_outcome outcome,
-                     std::optional<timeline_error> mismatch = std::nullopt) {
-    return {outcome, play_status(run.ended), std::move(mismatch), run.passes};
+                     std::optional<timeline_error> fault = std::nullopt) {
+    return {outcome, play_status(run.ended), std::move(fault), run.passes};
 }
 
 void tell_ended(const run_state &run) {
@@ -103,14 +103,14 @@ bool run_passes(run_state &run, const timeline_command &command) {
 // The end line of a recording: the replayed game must have ended where the recorded one did,
 // and as it did.
 std::optional<timeline_error> check_end(const run_state &run, const timeline_command &command,
-                                        const timeline_command *previous) {
+                                        const std::optional<timeline_command> &previous) {
     const auto ending = static_cast<timeline_ending>(command.numbers[0]);
     const std::string word = timeline_ending_word(ending);
     if (run.ended == play_ending::none) {
         return at(command,
                   "the recorded game ended here (" + word + "), but the replayed game goes on");
     }
-    if (previous == nullptr || previous->line != run.end_line || !run.end_on_last) {
+    if (!previous || previous->line != run.end_line || !run.end_on_last) {
         return at(command, "the replayed game ended at line " + std::to_string(run.end_line) +
                                ", before the recorded one");
     }
@@ -123,21 +123,23 @@ std::optional<timeline_error> check_end(const run_state &run, const timeline_com
 }
 
 replay_result run_commands(run_state &run) {
-    const timeline &script = run.script;
-    for (std::size_t i = 0; i < script.commands.size(); ++i) {
-        const timeline_command &c = script.commands[i];
+    command_source &script = run.script;
+    std::optional<timeline_command> previous;
+    timeline_command c{};
+    std::optional<timeline_error> unreadable;
+    for (; script.next(c, unreadable); previous = c) {
         const bool recording_end_line =
             c.kind == timeline_kind::end || c.kind == timeline_kind::state;
         if (run.ended != play_ending::none && !recording_end_line) {
-            if (!run.end_index) {
+            if (!script.recording) {
                 // A timeline without an end line: what follows play's end is not run.
                 tell_ended(run);
                 return result(run, replay_outcome::ended);
             }
             return result(run, replay_outcome::mismatch,
-                          at(script.commands[*run.end_index], "the replayed game ended at line " +
+                          timeline_error{script.recorded_end, "the replayed game ended at line " +
                                                                   std::to_string(run.end_line) +
-                                                                  ", before the recorded one"));
+                                                                  ", before the recorded one"});
         }
         switch (c.kind) {
         case timeline_kind::clock:
@@ -145,7 +147,8 @@ replay_result run_commands(run_state &run) {
             g_scripted.step = c.numbers[1];
             break;
         case timeline_kind::reads:
-            // Once the queue runs dry, the clock stays on the value read last, as after clock V.
+            // Once the queue runs dry, the clock stays on the value read last, as after clock
+            // V.
             g_scripted.queued.push_back({c.numbers[0], c.numbers[1]});
             g_scripted.now = c.numbers[0];
             g_scripted.step = 0;
@@ -173,7 +176,6 @@ replay_result run_commands(run_state &run) {
             }
             break;
         case timeline_kind::end: {
-            const timeline_command *previous = i > 0 ? &script.commands[i - 1] : nullptr;
             if (auto fault = check_end(run, c, previous)) {
                 return result(run, replay_outcome::mismatch, fault);
             }
@@ -193,25 +195,53 @@ replay_result run_commands(run_state &run) {
     }
     if (run.ended != play_ending::none) {
         // A recording's end line has already said so.
-        if (!run.end_index) {
+        if (!script.recording) {
             tell_ended(run);
         }
         return result(run, replay_outcome::ended);
     }
+    if (unreadable) {
+        return result(run, replay_outcome::unreadable, unreadable);
+    }
     return result(run, replay_outcome::finished);
+}
+
+replay_result run_script(command_source &script, const replay_driver &driver, runner &play) {
+    const platform_hooks previous = platform_current_hooks();
+    scripted_platform_reset();
+    platform_set_hooks(scripted_platform_hooks(previous.exit));
+    run_state run{script, driver, play, play_ending::none, 0, false, {}, {}, 0};
+    replay_result outcome = run_commands(run);
+    platform_set_hooks(previous);
+    return outcome;
 }
 
 } // namespace
 
 replay_result replay_run(const timeline &script, const replay_driver &driver, runner &play) {
-    const platform_hooks previous = platform_current_hooks();
-    scripted_platform_reset();
-    platform_set_hooks(scripted_platform_hooks(previous.exit));
-    run_state run{script, driver, play, recording_end(script), play_ending::none, 0, false,
-                  {},     {},     0};
-    replay_result outcome = run_commands(run);
-    platform_set_hooks(previous);
-    return outcome;
+    std::size_t next = 0;
+    std::int64_t recorded_end = 0;
+    for (const timeline_command &command : script.commands) {
+        recorded_end = command.kind == timeline_kind::end ? command.line : recorded_end;
+    }
+    command_source source{
+        [&script, &next](timeline_command &command, std::optional<timeline_error> &) {
+            if (next == script.commands.size()) {
+                return false;
+            }
+            command = script.commands[next++];
+            return true;
+        },
+        recorded_end != 0, recorded_end, script.state};
+    return run_script(source, driver, play);
+}
+
+replay_result replay_run(timeline_file &file, const replay_driver &driver, runner &play) {
+    command_source source{[&file](timeline_command &command, std::optional<timeline_error> &error) {
+                              return timeline_file_next(file, command, error);
+                          },
+                          file.recording, file.end_line, file.state};
+    return run_script(source, driver, play);
 }
 
 } // namespace cirkulon

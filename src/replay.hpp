@@ -23,17 +23,19 @@ struct replay_driver {
 };
 
 enum class replay_outcome {
-    finished, // the timeline ran to its end with play going on
-    ended,    // play ended: at a recording's end, or in a timeline without one
-    stopped,  // before_pass said so
-    mismatch, // the game did not do what the recording says it did
+    finished,   // the timeline ran to its end with play going on
+    ended,      // play ended: at a recording's end, or in a timeline without one
+    stopped,    // before_pass said so
+    mismatch,   // the game did not do what the recording says it did
+    unreadable, // a timeline file could not be read again, or changed since it was checked
 };
 
 struct replay_result {
     replay_outcome outcome;
-    int status;                             // the game's exit status, when play ended
-    std::optional<timeline_error> mismatch; // where and how the replay and the recording part
-    std::uint64_t passes;                   // passes run
+    int status;                          // the game's exit status, when play ended
+    std::optional<timeline_error> fault; // where the replay parts from the recording, or where
+                                         // the file could not be read again
+    std::uint64_t passes;                // passes run
 };
 
 // Installs the scripted clock and event queue in the seam and runs every command, each pass
@@ -42,5 +44,8 @@ struct replay_result {
 // reads line: a reads line leaves the clock on its value, as clock V would. Restores the hooks
 // that were in force.
 replay_result replay_run(const timeline &script, const replay_driver &driver, runner &play);
+
+// The same, reading a timeline file as it runs (see timeline_open).
+replay_result replay_run(timeline_file &file, const replay_driver &driver, runner &play);
 
 } // namespace cirkulon

@@ -2,6 +2,7 @@
 #include "timeline.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <streambuf>
 #include <string_view>
 
@@ -255,8 +257,9 @@ std::optional<std::string> read_ending(std::string_view word, std::uint32_t &val
 }
 
 // The command of one line, or what is wrong with it. A state line's JSON goes to json.
-std::optional<std::string> read_command(const std::vector<std::string_view> &words, int line,
-                                        timeline_command &out, std::string_view &json) {
+std::optional<std::string> read_command(const std::vector<std::string_view> &words,
+                                        std::int64_t line, timeline_command &out,
+                                        std::string_view &json) {
     const auto rule = std::find_if(kRules.begin(), kRules.end(),
                                    [&words](const command_rule &r) { return words[0] == r.word; });
     if (rule == kRules.end()) {
@@ -323,8 +326,9 @@ bool read_line(std::istream &in, std::string &text, bool &too_long) {
     return any;
 }
 
-// The bytes of a file descriptor for timeline_parse. A read error ends the text and is kept
-// here, where a file stream's buffer would throw it out of the middle of the reading.
+// The bytes of a file descriptor for the readings of a timeline file. A read error ends the
+// text and is kept here, where a file stream's buffer would throw it out of the middle of the
+// reading.
 class descriptor_source : public std::streambuf {
   public:
     explicit descriptor_source(int fd) : fd_(fd) {}
@@ -355,34 +359,83 @@ class descriptor_source : public std::streambuf {
     std::array<char, 64 * 1024> buffer_{};
 };
 
-timeline file_error(const std::string &message) {
-    timeline result;
-    result.error = timeline_error{0, message};
-    return result;
-}
+// Text that cannot be read twice, a pipe's, held in memory in blocks, for the second reading.
+// Blocks, not one string: a string that grows by doubling would hold up to three times the text.
+class held_text : public std::streambuf {
+  public:
+    static constexpr std::size_t kBlockBytes = 1u << 20;
+
+    // Takes the whole text of fd, at most limit bytes; false when there is more, or on a read
+    // error (then in error).
+    bool take(int fd, std::size_t limit, int &error) {
+        for (;;) {
+            if (blocks_.empty() || last_size_ == kBlockBytes) {
+                if (blocks_.size() * kBlockBytes >= limit) {
+                    char extra = 0;
+                    const ssize_t got = ::read(fd, &extra, 1);
+                    error = got < 0 ? errno : 0;
+                    return got == 0;
+                }
+                blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+                last_size_ = 0;
+            }
+            const ssize_t got =
+                ::read(fd, blocks_.back().get() + last_size_, kBlockBytes - last_size_);
+            if (got == 0) {
+                return true;
+            }
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                error = errno;
+                return false;
+            }
+            last_size_ += static_cast<std::size_t>(got);
+        }
+    }
+
+    // Back to the start of the text.
+    void rewind() {
+        next_block_ = 0;
+        setg(nullptr, nullptr, nullptr);
+    }
+
+  protected:
+    int_type underflow() override {
+        while (next_block_ < blocks_.size()) {
+            char *block = blocks_[next_block_].get();
+            const std::size_t size = next_block_ + 1 == blocks_.size() ? last_size_ : kBlockBytes;
+            ++next_block_;
+            if (size != 0) {
+                setg(block, block, block + size);
+                return traits_type::to_int_type(block[0]);
+            }
+        }
+        return traits_type::eof();
+    }
+
+  private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t last_size_ = 0;
+    std::size_t next_block_ = 0;
+};
 
 } // namespace
 
-timeline timeline_parse(std::istream &in) {
-    timeline result;
-    std::string text;
-    int line = 0;
-    int start_line = 0;
-    int end_line = 0; // the recording's end line, after which only its state may stand
-    bool state_allowed = false;
-    const auto fail = [&result](int at, std::string message) {
-        result.commands.clear();
-        result.state.clear();
-        result.error = timeline_error{at, std::move(message)};
-        return result;
+bool timeline_read(timeline_reader &reader, timeline_command &command,
+                   std::optional<timeline_error> &error) {
+    const auto fail = [&error](std::int64_t at, std::string message) {
+        error = timeline_error{at, std::move(message)};
+        return false;
     };
     bool too_long = false;
-    while (read_line(in, text, too_long)) {
-        ++line;
+    while (read_line(*reader.in, reader.text, too_long)) {
+        const std::int64_t line = ++reader.line;
         if (too_long) {
             return fail(line, "longer than " + std::to_string(kTimelineLineLimit) + " characters");
         }
-        const std::vector<std::string_view> words = split_words(text);
+        const std::vector<std::string_view> words = split_words(reader.text);
         if (words.empty() || words[0].front() == '#') {
             continue;
         }
@@ -392,58 +445,162 @@ timeline timeline_parse(std::istream &in) {
             return fail(line, *fault);
         }
         const command_rule &rule = rule_of(next.kind);
-        if (next.kind == timeline_kind::state && !state_allowed) {
-            return fail(line, end_line == 0 ? "state without end: it follows the end line"
-                                            : "state again: the recording's end is at line " +
-                                                  std::to_string(end_line));
+        if (next.kind == timeline_kind::state && !reader.state_allowed) {
+            return fail(line, reader.end_line == 0
+                                  ? "state without end: it follows the end line"
+                                  : "state again: the recording's end is at line " +
+                                        std::to_string(reader.end_line));
         }
-        if (end_line != 0 && next.kind != timeline_kind::state) {
+        if (reader.end_line != 0 && next.kind != timeline_kind::state) {
             return fail(line, std::string(words[0]) + " after the recording's end at line " +
-                                  std::to_string(end_line));
+                                  std::to_string(reader.end_line));
         }
         if (next.kind == timeline_kind::start) {
-            if (start_line != 0) {
+            if (reader.start_line != 0) {
                 return fail(line, "start again: the game already started at line " +
-                                      std::to_string(start_line));
+                                      std::to_string(reader.start_line));
             }
-            start_line = line;
-        } else if (rule.needs_start && start_line == 0) {
+            reader.start_line = line;
+        } else if (rule.needs_start && reader.start_line == 0) {
             return fail(line, std::string(words[0]) + " before start");
         }
-        state_allowed = next.kind == timeline_kind::end;
+        reader.state_allowed = next.kind == timeline_kind::end;
         if (next.kind == timeline_kind::end) {
-            end_line = line;
+            reader.end_line = line;
         }
         if (next.kind == timeline_kind::state) {
-            result.state = std::string(json);
+            reader.state = std::string(json);
         }
-        result.commands.push_back(next);
+        command = next;
+        return true;
     }
-    if (start_line == 0) {
+    if (reader.start_line == 0) {
         // Reported at the last line, where the reading stopped (line 1 for an empty timeline).
-        return fail(std::max(line, 1), "the timeline ends without start");
+        return fail(std::max<std::int64_t>(reader.line, 1), "the timeline ends without start");
     }
+    return false;
+}
+
+timeline timeline_parse(std::istream &in) {
+    timeline result;
+    timeline_reader reader{};
+    reader.in = &in;
+    timeline_command command{};
+    while (timeline_read(reader, command, result.error)) {
+        result.commands.push_back(command);
+    }
+    if (result.error) {
+        result.commands.clear();
+        return result;
+    }
+    result.state = std::move(reader.state);
     return result;
 }
 
-timeline read_timeline_file(const std::string &path, const std::string &shown) {
+// The text of a timeline file as it is read: from the file itself, or from what was held.
+struct timeline_file_reading {
+    int fd = -1; // owned, but for standard input
+    bool owns_fd = false;
+    std::unique_ptr<descriptor_source> file;
+    held_text held;
+    bool is_held = false;
+    std::istream in{nullptr};
+    timeline_reader reader{};
+
+    ~timeline_file_reading() {
+        if (owns_fd) {
+            ::close(fd);
+        }
+    }
+
+    // Starts a reading from the first line.
+    void restart() {
+        if (is_held) {
+            held.rewind();
+            in.rdbuf(&held);
+        } else {
+            file = std::make_unique<descriptor_source>(fd);
+            in.rdbuf(file.get());
+        }
+        in.clear();
+        reader = timeline_reader{};
+        reader.in = &in;
+    }
+
+    int read_error() const { return is_held || !file ? 0 : file->error(); }
+};
+
+timeline_file::timeline_file() = default;
+timeline_file::~timeline_file() = default;
+
+std::optional<timeline_error> timeline_open(const std::string &path, const std::string &shown,
+                                            timeline_file &file) {
     const bool standard_input = path == "-";
-    const std::string name = !shown.empty() ? shown : standard_input ? "standard input" : path;
-    const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return file_error("cannot open " + name + ": " + std::strerror(errno));
+    file = timeline_file{};
+    file.name = !shown.empty() ? shown : standard_input ? "standard input" : path;
+    auto reading = std::make_unique<timeline_file_reading>();
+    reading->fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reading->fd < 0) {
+        return timeline_error{0, "cannot open " + file.name + ": " + std::strerror(errno)};
     }
-    descriptor_source source(fd);
-    std::istream in(&source);
-    timeline result = timeline_parse(in);
-    if (!standard_input) {
-        ::close(fd);
+    reading->owns_fd = !standard_input;
+    // A file is read twice from its start; a pipe, a terminal or a device cannot be, so what it
+    // gives is held.
+    struct stat what {};
+    const bool seekable = fstat(reading->fd, &what) == 0 && S_ISREG(what.st_mode) &&
+                          ::lseek(reading->fd, 0, SEEK_SET) == 0;
+    if (!seekable) {
+        int error = 0;
+        if (!reading->held.take(reading->fd, kTimelineHeldLimit, error)) {
+            return timeline_error{
+                0, error != 0 ? "cannot read " + file.name + ": " + std::strerror(error)
+                              : file.name + " holds more than " +
+                                    std::to_string(kTimelineHeldLimit >> 20) +
+                                    " MiB: give the timeline as a file, which is read twice"};
+        }
+        reading->is_held = true;
     }
-    // What was read before the error may look whole: it is not the file.
-    if (source.error() != 0) {
-        return file_error("cannot read " + name + ": " + std::strerror(source.error()));
+
+    // The first reading checks every line and keeps only what the run needs to know ahead.
+    reading->restart();
+    std::optional<timeline_error> fault;
+    timeline_command command{};
+    while (timeline_read(reading->reader, command, fault)) {
     }
-    return result;
+    if (reading->read_error() != 0) {
+        return timeline_error{0, "cannot read " + file.name + ": " +
+                                     std::strerror(reading->read_error())};
+    }
+    if (fault) {
+        return fault;
+    }
+    file.recording = reading->reader.end_line != 0;
+    file.end_line = reading->reader.end_line;
+    file.state = std::move(reading->reader.state);
+    if (!reading->is_held && ::lseek(reading->fd, 0, SEEK_SET) != 0) {
+        return timeline_error{0, "cannot read " + file.name + " again: " + std::strerror(errno)};
+    }
+    reading->restart();
+    file.reading = std::move(reading);
+    return std::nullopt;
+}
+
+bool timeline_file_next(timeline_file &file, timeline_command &command,
+                        std::optional<timeline_error> &error) {
+    timeline_file_reading &reading = *file.reading;
+    const bool taken = timeline_read(reading.reader, command, error);
+    if (!taken && !error && reading.read_error() != 0) {
+        error = timeline_error{0, "cannot read " + file.name + ": " +
+                                      std::strerror(reading.read_error())};
+    }
+    return taken;
+}
+
+std::string timeline_error_text(const timeline_error &error, const char *program) {
+    if (error.line == 0) {
+        return std::string(program) + ": " + error.message;
+    }
+    return "line " + std::to_string(error.line) + ": " + error.message;
 }
 
 void timeline_write(std::string &out, const timeline_command &command) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,12 +41,12 @@ enum class timeline_ending : std::uint32_t {
 
 struct timeline_command {
     timeline_kind kind;
-    int line;                 // number of the line it came from, counting from 1
+    std::int64_t line;        // number of the line it came from, counting from 1
     std::uint32_t numbers[3]; // its numbers in the order written (an end's ending); unused are 0
 };
 
 struct timeline_error {
-    int line; // 0 when the file itself could not be opened or read
+    std::int64_t line; // 0 when the file itself could not be opened or read
     std::string message;
 };
 
@@ -59,15 +60,60 @@ struct timeline {
 // is under a megabyte.
 constexpr std::size_t kTimelineLineLimit = 4u << 20;
 
-// Reads the whole timeline. Blank lines and lines whose first word starts with '#' are skipped.
-// Memory grows with the text read, never with the numbers written in it.
+// A timeline read a line at a time, each line checked as it comes against the lines before it.
+struct timeline_reader {
+    std::istream *in;
+    std::int64_t line = 0;       // the last line read, counting from 1
+    std::int64_t start_line = 0; // the start line, once read
+    std::int64_t end_line = 0;   // the recording's end line, after which only its state stands
+    bool state_allowed = false;
+    std::string text;  // the line at hand
+    std::string state; // the JSON of the state line, once read
+};
+
+// Takes the next command. False at the end of the text, or at the first faulty line, which is
+// then in error (a text that ends without start is one). Blank lines and lines whose first word
+// starts with '#' are skipped.
+bool timeline_read(timeline_reader &reader, timeline_command &command,
+                   std::optional<timeline_error> &error);
+
+// Reads the whole timeline into memory. Memory grows with the text read, never with the numbers
+// written in it.
 timeline timeline_parse(std::istream &in);
 
-// Opens and reads the named file, or standard input for "-", as timeline_parse does. A file
-// that cannot be opened or read (a directory, a device that refuses reading) gives the error
-// "cannot open NAME: REASON" or "cannot read NAME: REASON" at line 0, with no commands; NAME is
-// `shown` when given (the path as the player wrote it), else the path.
-timeline read_timeline_file(const std::string &path, const std::string &shown = {});
+// A timeline file run without holding its commands: checked whole by a first reading, then read
+// again command by command as it runs, so that memory stays the same whatever its length. Text
+// that cannot be read twice (standard input, a pipe) is held in memory, at most
+// kTimelineHeldLimit bytes of it.
+struct timeline_file_reading;
+struct timeline_file {
+    std::string name;          // as messages name it
+    bool recording = false;    // it has an end line
+    std::int64_t end_line = 0; // ... this one
+    std::string state;         // the JSON of its state line, if there is one
+    std::unique_ptr<timeline_file_reading> reading;
+
+    timeline_file();
+    timeline_file(timeline_file &&) noexcept = default;
+    timeline_file &operator=(timeline_file &&) noexcept = default;
+    ~timeline_file();
+};
+
+constexpr std::size_t kTimelineHeldLimit = 256u << 20;
+
+// Opens and checks the named file, or standard input for "-". The error says why it cannot run:
+// a faulty line, or at line 0 "cannot open NAME: REASON", "cannot read NAME: REASON" or that a
+// pipe held too much. NAME is `shown` when given (the path as the player wrote it).
+std::optional<timeline_error> timeline_open(const std::string &path, const std::string &shown,
+                                            timeline_file &file);
+
+// The next command of the file's second reading. False at its end, or with error set when the
+// file could not be read again, or has changed since it was checked.
+bool timeline_file_next(timeline_file &file, timeline_command &command,
+                        std::optional<timeline_error> &error);
+
+// An error as a program says it: "line N: MESSAGE", or "PROGRAM: MESSAGE" for the file itself.
+std::string timeline_error_text(const timeline_error &error, const char *program);
 
 // The line that timeline_parse reads back as this command, with its newline. A state line is
 // written by timeline_write_state.

@@ -63,7 +63,7 @@ TEST(ReplayTest, ARecordingWhoseStateAgreesEndsAsTheGameDid) {
     const replayed again = replay(kPlay + "state " + state + "\n");
     EXPECT_EQ(again.result.outcome, replay_outcome::ended);
     EXPECT_EQ(again.result.status, 0);
-    EXPECT_FALSE(again.result.mismatch.has_value());
+    EXPECT_FALSE(again.result.fault.has_value());
     EXPECT_EQ(again.dumps, first.dumps);
 }
 
@@ -86,7 +86,7 @@ TEST(ReplayTest, AStateOfTheEarlierFormIsCheckedOnTheFieldsItHolds) {
 
     const replayed agreeing = replay(kPlay + "state " + earlier + "\n");
     EXPECT_EQ(agreeing.result.outcome, replay_outcome::ended);
-    EXPECT_FALSE(agreeing.result.mismatch.has_value());
+    EXPECT_FALSE(agreeing.result.fault.has_value());
 }
 
 TEST(ReplayTest, AStateThatDiffersPartsAtTheStateLine) {
@@ -100,10 +100,9 @@ TEST(ReplayTest, AStateThatDiffersPartsAtTheStateLine) {
         text += "\n# the state\nstate " + changed + "\n";
         const replayed result = replay(text);
         EXPECT_EQ(result.result.outcome, replay_outcome::mismatch);
-        ASSERT_TRUE(result.result.mismatch.has_value());
-        EXPECT_EQ(result.result.mismatch->line, 10);
-        EXPECT_EQ(result.result.mismatch->message,
-                  "the replayed state differs from the recorded one");
+        ASSERT_TRUE(result.result.fault.has_value());
+        EXPECT_EQ(result.result.fault->line, 10);
+        EXPECT_EQ(result.result.fault->message, "the replayed state differs from the recorded one");
     }
 }
 
@@ -129,9 +128,9 @@ TEST(ReplayTest, AGameThatEndsElsewhereThanTheEndLinePartsThere) {
     for (const part_case &c : cases) {
         const replayed result = replay(c.text);
         EXPECT_EQ(result.result.outcome, replay_outcome::mismatch) << c.name;
-        ASSERT_TRUE(result.result.mismatch.has_value()) << c.name;
-        EXPECT_EQ(result.result.mismatch->line, c.line) << c.name;
-        EXPECT_EQ(result.result.mismatch->message, c.message) << c.name;
+        ASSERT_TRUE(result.result.fault.has_value()) << c.name;
+        EXPECT_EQ(result.result.fault->line, c.line) << c.name;
+        EXPECT_EQ(result.result.fault->message, c.message) << c.name;
         EXPECT_TRUE(result.dumps.empty()) << c.name;
     }
 }

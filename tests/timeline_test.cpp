@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -282,6 +284,43 @@ class scratch_file {
     std::string path_;
 };
 
+// A timeline file opened and read through, as a whole timeline.
+timeline read_timeline_file(const std::string &path, const std::string &shown = {}) {
+    timeline read;
+    timeline_file file;
+    read.error = timeline_open(path, shown, file);
+    if (read.error) {
+        return read;
+    }
+    timeline_command command{};
+    while (timeline_file_next(file, command, read.error)) {
+        read.commands.push_back(command);
+    }
+    read.state = file.state;
+    return read;
+}
+
+// The text given through a pipe, which cannot be read twice: what it gives is held.
+timeline read_from_pipe(const std::string &text) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    std::thread writer([&text, in = ends[1]] {
+        std::size_t written = 0;
+        while (written < text.size()) {
+            const ssize_t n = write(in, text.data() + written, text.size() - written);
+            if (n <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        close(in);
+    });
+    timeline read = read_timeline_file("/dev/fd/" + std::to_string(ends[0]), "the pipe");
+    writer.join();
+    close(ends[0]);
+    return read;
+}
+
 // Standard input taken from a file of the test's choosing while a call runs.
 timeline read_from_standard_input(const std::string &path) {
     const int saved = dup(STDIN_FILENO);
@@ -345,7 +384,8 @@ TEST(TimelineFileTest, ReadableFilesAndStandardInputReadAsTheirText) {
         const scratch_file file(content);
         const timeline want = parse(content);
         for (const timeline &got :
-             {read_timeline_file(file.path()), read_from_standard_input(file.path())}) {
+             {read_timeline_file(file.path()), read_from_standard_input(file.path()),
+              read_from_pipe(content)}) {
             ASSERT_EQ(got.error.has_value(), want.error.has_value());
             if (want.error) {
                 EXPECT_EQ(got.error->line, want.error->line);
@@ -358,6 +398,28 @@ TEST(TimelineFileTest, ReadableFilesAndStandardInputReadAsTheirText) {
             }
         }
     }
+}
+
+// The file is read twice, the second time as play runs: a file changed in between stops the run
+// at the line that is wrong now, rather than running what was never checked.
+TEST(TimelineFileTest, AFileChangedAfterItsCheckStopsWhereItIsWrong) {
+    const scratch_file file("reads 0\nstart\npass\npass\n");
+    timeline_file opened;
+    ASSERT_FALSE(timeline_open(file.path(), {}, opened).has_value());
+    EXPECT_FALSE(opened.recording);
+    {
+        std::ofstream rewrite(file.path(), std::ios::binary | std::ios::trunc);
+        rewrite << "reads 0\nstart\npass 0\n";
+    }
+    std::vector<timeline_kind> read;
+    std::optional<timeline_error> error;
+    timeline_command command{};
+    while (timeline_file_next(opened, command, error)) {
+        read.push_back(command.kind);
+    }
+    EXPECT_EQ(read, (std::vector<timeline_kind>{timeline_kind::reads, timeline_kind::start}));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->line, 3);
 }
 
 } // namespace

@@ -50,15 +50,6 @@ void print_happenings(const happening_list &list) {
     std::puts(happenings_line(list).c_str());
 }
 
-bool is_recording(const timeline &script) {
-    for (const timeline_command &command : script.commands) {
-        if (command.kind == timeline_kind::end) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // 15301 as "15 301": a long count is easier to read in groups of three.
 std::string grouped(std::uint64_t number) {
     const std::string digits = std::to_string(number);
@@ -104,37 +95,30 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "%s\n", kUsage);
         return kUsageStatus;
     }
-    const timeline script = read_timeline_file(choice.path != nullptr ? choice.path : "-");
-    if (script.error) {
-        if (script.error->line == 0) {
-            std::fprintf(stderr, "cirkulon-replay: %s\n", script.error->message.c_str());
-        } else {
-            std::fprintf(stderr, "line %d: %s\n", script.error->line,
-                         script.error->message.c_str());
-        }
+    timeline_file script;
+    if (const auto fault = timeline_open(choice.path != nullptr ? choice.path : "-", {}, script)) {
+        std::fprintf(stderr, "%s\n", timeline_error_text(*fault, "cirkulon-replay").c_str());
         return kUsageStatus;
     }
 
     // A hand-written timeline says what it found in JSON; a recording, in one line for a person.
-    const bool recording = is_recording(script);
-    g_print_json = !choice.happenings && (choice.json || !recording);
+    g_print_json = !choice.happenings && (choice.json || !script.recording);
     runner play;
     if (choice.happenings) {
         play.listeners.push_back({nullptr, nullptr, print_happenings, nullptr});
     }
     const replay_result result =
         replay_run(script, {start_play, nullptr, nullptr, nullptr, print_state, print_exit}, play);
-    if (result.outcome == replay_outcome::mismatch) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "line %d: %s\n", result.mismatch->line,
-                     result.mismatch->message.c_str());
-        return kMismatchStatus;
+    std::fflush(stdout);
+    if (result.outcome == replay_outcome::mismatch ||
+        result.outcome == replay_outcome::unreadable) {
+        std::fprintf(stderr, "%s\n", timeline_error_text(*result.fault, "cirkulon-replay").c_str());
+        return result.outcome == replay_outcome::mismatch ? kMismatchStatus : kUsageStatus;
     }
-    if (recording && !g_print_json && !choice.happenings &&
+    if (script.recording && !g_print_json && !choice.happenings &&
         result.outcome == replay_outcome::ended) {
         std::printf("%s: the replay reaches the recorded end (%s of play, %s %s)\n",
-                    choice.path != nullptr ? choice.path : "standard input",
-                    game_time_played().c_str(), grouped(result.passes).c_str(),
+                    script.name.c_str(), game_time_played().c_str(), grouped(result.passes).c_str(),
                     result.passes == 1 ? "pass" : "passes");
     }
     return result.outcome == replay_outcome::ended ? result.status : 0;
