@@ -183,6 +183,7 @@ int main(int argc, char *argv[]) {
         std::printf("cirkulon %s\n", CIRKULON_VERSION);
         return 0;
     }
+    graphic_choose_window(chosen.window);
     if (!chosen.play_path.empty()) {
         return play_back(chosen);
     }
