@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace cirkulon {
@@ -35,15 +36,22 @@ bool contains(const area &a, int x, int y) {
 
 // The picture as the window shows it: at its own size in a 640x480 window, else smoothly
 // scaled by as much as the fitted picture is, and placed at the fitted picture's corner.
+struct surface_release {
+    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
+};
+using owned_surface = std::unique_ptr<SDL_Surface, surface_release>;
+
 struct shown_picture {
     SDL_Surface *surface; // the picture itself, or the scaled copy
+    owned_surface scaled; // the scaled copy, released however the title screen ends
     SDL_Rect where;
 };
 
 shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_area &fit) {
     if (fit.width == kPictureWidth && fit.height == kPictureHeight) {
-        return {image, {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y),
-                        static_cast<Uint16>(image->w), static_cast<Uint16>(image->h)}};
+        return {image, nullptr,
+                {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y),
+                 static_cast<Uint16>(image->w), static_cast<Uint16>(image->h)}};
     }
     const int width = std::max(1, image->w * fit.width / kPictureWidth);
     const int height = std::max(1, image->h * fit.height / kPictureHeight);
@@ -60,8 +68,9 @@ shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_
     }
     // The bars stay black: the picture covers only the fitted area.
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    return {scaled, {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y),
-                     static_cast<Uint16>(width), static_cast<Uint16>(height)}};
+    return {scaled, owned_surface(scaled),
+            {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y), static_cast<Uint16>(width),
+             static_cast<Uint16>(height)}};
 }
 
 // Returns true when the event starts play; quitting ends the program here. A press is taken
@@ -192,7 +201,7 @@ void menu_display() {
     menu &title = *g_game->menu;
     bool started = false;
     const window_area fit = window_fit(title.screen->w, title.screen->h);
-    shown_picture shown = fit_picture(title.image, title.screen, fit);
+    const shown_picture shown = fit_picture(title.image, title.screen, fit);
     SDL_Event event = g_game->event;
     // Tested only here, so the pass that starts play still draws the picture once more.
     while (!started) {
@@ -206,9 +215,6 @@ void menu_display() {
         }
         SDL_UpdateRects(title.screen, 1, &where);
         SDL_Flip(title.screen);
-    }
-    if (shown.surface != title.image) {
-        SDL_FreeSurface(shown.surface);
     }
 }
 
