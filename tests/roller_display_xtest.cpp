@@ -5,6 +5,7 @@
 #include "game_fixture.hpp"
 #include "graphic.hpp"
 #include "input.hpp"
+#include "literal_frame.hpp"
 #include "map.hpp"
 #include "physics.hpp"
 #include "player.hpp"
@@ -66,17 +67,6 @@ long lit_pixels(const frame &f) {
         lit += (f.rgba[i * 4] | f.rgba[i * 4 + 1] | f.rgba[i * 4 + 2]) != 0 ? 1 : 0;
     }
     return lit;
-}
-
-// The balls as they were drawn before any was skipped: every one, in list order.
-void every_ball() {
-    for (const roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
-        glPushMatrix();
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
-        graphic_solid_sphere(ball->radius, 10, 10);
-        glPopMatrix();
-    }
 }
 
 // The field, the paddle and the light of one frame, with the balls drawn one way or the other.
@@ -169,8 +159,8 @@ TEST_F(FieldOfARecording, SkippingTheBallsOutOfViewChangesNoPixel) {
             if (turn == 0.0f) {
                 EXPECT_GE(balls_out_of_view(), r.fewest_out_of_view);
             }
-            field_with(every_ball); // the light is placed by the view of the frame before
-            const frame all = field_with(every_ball);
+            field_with(literal::draw_every_ball); // the light is placed by the view of the frame before
+            const frame all = field_with(literal::draw_every_ball);
             const frame skipping = field_with(roller_display);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
             EXPECT_GT(lit_pixels(all), screen.w * screen.h / 100);

@@ -12,7 +12,10 @@ CIRKULON_XVFB_SCREEN) and reads the whole screen back.
 - `--fullscreen` covers the screen at its own resolution: the picture fills its height, 4:3,
   centred, with black bars left and right, and the screen's size is the same before, during
   and after the game.
-- A game recorded at `--scale 2` replays to its recorded state with status 0.
+- A game recorded at `--scale 2`, and one at `--scale 3` (a window taller than the screen,
+  started with SPACE), replay to their recorded end with status 0.
+- The window's class is the desktop entry's StartupWMClass, and the window carries an icon
+  (an icon pixmap in its WM hints on the classic SDL 1.2, _NET_WM_ICON on sdl12-compat).
 
 Run: CIRKULON_XVFB_SCREEN=1920x1080x24 with-xvfb big_screens.py --game build/cirkulon
      --picture data/menu.bmp --wm-close build/tests/e2e/wm_close --replay ... [SCENARIO...]
@@ -25,12 +28,14 @@ import time
 
 from harness import (CHANNEL_TOLERANCE, CONVERT, IMPORT, PLAY_TIMEOUT, POLL_INTERVAL,
                      QUIT_TIMEOUT, START_POINT, WINDOW_TIMEOUT, Failure, Scenario, WindowVanished,
-                     black_fraction, expect_exit, expect_score_line, hold_key, key_down, main,
-                     run_replay, run_tool, step, title_mismatches)
+                     black_fraction, expect_exit, expect_running, expect_score_line, hold_key,
+                     key_down, main, run_replay, run_tool, step, tap_keys, title_mismatches)
 
 SCREEN = (1920, 1080)
 PICTURE = (640, 480)
 RECORDING = "game.rec"
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
+                             "cirkulon.desktop")
 
 # The title picture scaled smoothly and shrunk back differs from the picture only where it
 # has sharp edges: the mean difference of a channel stays small.
@@ -238,6 +243,26 @@ def expect_replayed():
     return run
 
 
+def expect_class_and_icon():
+    @step("the window's class is the desktop entry's StartupWMClass, and it has an icon")
+    def run(game):
+        entry = DESKTOP_ENTRY
+        with open(entry, encoding="utf-8") as desktop:
+            wanted = [line.split("=", 1)[1].strip() for line in desktop
+                      if line.startswith("StartupWMClass=")]
+        if len(wanted) != 1:
+            raise Failure(f"{entry} has {len(wanted)} StartupWMClass lines")
+        props = run_tool(["xprop", "-id", str(game.window_or_fail())]).decode(errors="replace")
+        classes = [line for line in props.splitlines() if line.startswith("WM_CLASS")]
+        if classes != [f'WM_CLASS(STRING) = "{wanted[0]}", "{wanted[0]}"']:
+            raise Failure(f"the window's class is {classes}, the entry wants {wanted[0]!r}")
+        icon = ("bitmap id # to use for icon" in props or "_NET_WM_ICON(CARDINAL)" in props)
+        if not icon:
+            raise Failure("the window has no icon, neither in its WM hints nor _NET_WM_ICON")
+        game.notes.append(classes[0])
+    return run
+
+
 def scaled_start(game):
     return picture_point(game, START_POINT)
 
@@ -276,12 +301,21 @@ SCENARIOS = [
               expect_screen_unchanged("before"), *quit_steps(),
               expect_screen_unchanged("before")],
              wait_for_title=False, args=["--fullscreen"]),
+    Scenario("recorded-at-scale-3",
+             [expect_picture_window(1920, 1440), tap_keys("space"), expect_running(2.0),
+              hold_key("d", 0.5), *quit_steps(), expect_replayed()],
+             wait_for_title=False, args=["--scale", "3", "--record", RECORDING]),
     Scenario("recorded-at-scale-2",
              [expect_picture_window(1280, 960), expect_scaled_title(),
               click_at("at its scaled place", scaled_start), expect_play_over_the_picture(),
               hold_key("d", 0.5), *quit_steps(), expect_replayed()],
              wait_for_title=False, args=["--scale", "2", "--record", RECORDING]),
 ]
+
+SCENARIOS.append(Scenario("window-class-and-icon",
+                          [expect_picture_window(640, 480), expect_class_and_icon(),
+                           *quit_steps()[:2]],
+                          wait_for_title=False))
 
 if __name__ == "__main__":
     sys.exit(main(SCENARIOS))
