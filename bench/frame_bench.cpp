@@ -401,8 +401,8 @@ int main(int argc, char **argv) {
     stand_the_bricks();
     std::printf("renderer: %s, %s; window %dx%d\n",
                 reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char *>(glGetString(GL_VERSION)),
-                g_game->graphic->screen->w, g_game->graphic->screen->h);
+                reinterpret_cast<const char *>(glGetString(GL_VERSION)), g_game->graphic->screen->w,
+                g_game->graphic->screen->h);
 
     if (!recordings.empty()) {
         for (const std::string &path : recordings) {

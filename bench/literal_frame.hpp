@@ -81,8 +81,8 @@ inline void draw_frame_with_every_ball() {
     bricker_display();
     player_display(0);
     const double growth = window_growth(g_game->graphic->picture);
-    for (const auto &[height, value] : {std::pair{23.0f, g_game->map->remaining},
-                                        std::pair{25.0f, g_game->score}}) {
+    for (const auto &[height, value] :
+         {std::pair{23.0f, g_game->map->remaining}, std::pair{25.0f, g_game->score}}) {
         if (growth == 1.0) {
             text_display(0.0f, height, 0.0f, GLUT_BITMAP_HELVETICA_18, value);
         } else {

@@ -127,9 +127,8 @@ void set_window_icon() {
     static std::array<Uint8, kWindowIconSize * kWindowIconSize / 8> mask{};
     if (icon == nullptr) {
         icon = SDL_CreateRGBSurfaceFrom(const_cast<Uint32 *>(kWindowIconPixels.data()),
-                                        kWindowIconSize, kWindowIconSize, 32,
-                                        kWindowIconSize * 4, 0x00ff0000, 0x0000ff00, 0x000000ff,
-                                        0xff000000);
+                                        kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+                                        0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
         for (std::size_t i = 0; i < kWindowIconPixels.size(); ++i) {
             if ((kWindowIconPixels[i] >> 24) >= 0x80) {
                 mask[i / 8] = static_cast<Uint8>(mask[i / 8] | (0x80 >> (i % 8)));

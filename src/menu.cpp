@@ -34,13 +34,13 @@ bool contains(const area &a, int x, int y) {
     return a.left <= x && x <= a.right && a.top <= y && y <= a.bottom;
 }
 
-// The picture as the window shows it: at its own size in a 640x480 window, else smoothly
-// scaled by as much as the fitted picture is, and placed at the fitted picture's corner.
 struct surface_release {
     void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
 };
 using owned_surface = std::unique_ptr<SDL_Surface, surface_release>;
 
+// The picture as the window shows it: at its own size in a 640x480 window, else smoothly
+// scaled by as much as the fitted picture is, and placed at the fitted picture's corner.
 struct shown_picture {
     SDL_Surface *surface; // the picture itself, or the scaled copy
     owned_surface scaled; // the scaled copy, released however the title screen ends
@@ -49,7 +49,8 @@ struct shown_picture {
 
 shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_area &fit) {
     if (fit.width == kPictureWidth && fit.height == kPictureHeight) {
-        return {image, nullptr,
+        return {image,
+                nullptr,
                 {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y),
                  static_cast<Uint16>(image->w), static_cast<Uint16>(image->h)}};
     }
@@ -57,8 +58,7 @@ shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_
     const int height = std::max(1, image->h * fit.height / kPictureHeight);
     SDL_Surface *scaled = menu_scale_picture(image, width, height);
     if (scaled == nullptr) {
-        std::fprintf(stderr, "cirkulon: out of memory for the title picture: %s\n",
-                     SDL_GetError());
+        std::fprintf(stderr, "cirkulon: out of memory for the title picture: %s\n", SDL_GetError());
         platform_exit(1);
     }
     // Converted once to the screen's own format, so that each pass's blit only copies.
@@ -68,7 +68,8 @@ shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_
     }
     // The bars stay black: the picture covers only the fitted area.
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    return {scaled, owned_surface(scaled),
+    return {scaled,
+            owned_surface(scaled),
             {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y), static_cast<Uint16>(width),
              static_cast<Uint16>(height)}};
 }
@@ -141,8 +142,8 @@ SDL_Surface *menu_scale_picture(SDL_Surface *picture, int width, int height) {
         SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, 32, kRed, kGreen, kBlue, 0);
     SDL_Surface *scaled =
         SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, kRed, kGreen, kBlue, 0);
-    if (source == nullptr || scaled == nullptr || SDL_BlitSurface(picture, nullptr, source,
-                                                                  nullptr) != 0) {
+    if (source == nullptr || scaled == nullptr ||
+        SDL_BlitSurface(picture, nullptr, source, nullptr) != 0) {
         SDL_FreeSurface(source);
         SDL_FreeSurface(scaled);
         return nullptr;
@@ -156,9 +157,9 @@ SDL_Surface *menu_scale_picture(SDL_Surface *picture, int width, int height) {
         for (int x = 0; x < width; ++x) {
             const sample across = sample_at(x, width, picture->w);
             for (int channel = 0; channel < 4; ++channel) {
-                const double value = blend(in, source->pitch, across.first, down.first,
-                                           across.second, down.second, across.weight,
-                                           down.weight, channel);
+                const double value =
+                    blend(in, source->pitch, across.first, down.first, across.second, down.second,
+                          across.weight, down.weight, channel);
                 out[y * scaled->pitch + x * 4 + channel] =
                     static_cast<std::uint8_t>(std::lround(value));
             }

@@ -87,8 +87,8 @@ options_result options_parse(int argc, const char *const argv[]) {
     int window_options = 0;
     for (;;) {
         const int at = optind == 0 ? 1 : optind;
-        const int found = getopt_long(argc, words.data(), kShortOptions, kLongOptions.data(),
-                                      nullptr);
+        const int found =
+            getopt_long(argc, words.data(), kShortOptions, kLongOptions.data(), nullptr);
         if (found == -1) {
             break;
         }
@@ -98,8 +98,9 @@ options_result options_parse(int argc, const char *const argv[]) {
             return failure(refusal(at < argc ? argv[at] : "", optopt));
         case ':': {
             const option *rule = long_option_with_value(optopt);
-            const char *needed = optopt == kScale ? " needs N" : optopt == kWindow ? " needs WxH"
-                                                                                   : " needs a FILE";
+            const char *needed = optopt == kScale    ? " needs N"
+                                 : optopt == kWindow ? " needs WxH"
+                                                     : " needs a FILE";
             return failure(std::string("--") + (rule != nullptr ? rule->name : "?") + needed);
         }
         case 'h':

@@ -15,9 +15,9 @@ constexpr int kSmallestWindowHeight = 240;
 constexpr int kLargestScale = 8;
 
 enum class window_mode {
-    window,          // a window of the chosen size
-    full_screen,     // the desktop's own resolution: the video mode never changes
-    nearest_mode,    // full screen at 640x480, switching to the nearest video mode there is
+    window,       // a window of the chosen size
+    full_screen,  // the desktop's own resolution: the video mode never changes
+    nearest_mode, // full screen at 640x480, switching to the nearest video mode there is
 };
 
 // What the command line asked for. The default is today's 640x480 window.

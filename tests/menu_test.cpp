@@ -443,7 +443,10 @@ TEST_F(TitleScreen, InALargerWindowTheAreasAnswerAtTheirScaledPlaces) {
         // A wide window: the picture at 320..959, black bars beside it.
         {1280, 480, {SDL_BUTTON_LEFT, 540, 400}, outcome::started},
         {1280, 480, {SDL_BUTTON_LEFT, 620, 450}, outcome::quit},
-        {1280, 480, {SDL_BUTTON_LEFT, 300, 450}, outcome::still_waiting}, // the bar, at QUIT's 1x place
+        {1280,
+         480,
+         {SDL_BUTTON_LEFT, 300, 450},
+         outcome::still_waiting}, // the bar, at QUIT's 1x place
         {1280, 480, {SDL_BUTTON_LEFT, 319, 400}, outcome::still_waiting},
         // Half size: a press lands on the picture pixel it covers.
         {320, 240, {SDL_BUTTON_LEFT, 110, 195}, outcome::started},
@@ -466,8 +469,8 @@ TEST_F(TitleScreen, InALargerWindowTheAreasAnswerAtTheirScaledPlaces) {
 
 // The smooth scaling itself, on pictures whose answer is known.
 TEST(TitlePicture, ScalingKeepsFlatColoursAndAveragesWhenHalving) {
-    SDL_Surface *picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x00ff0000, 0x0000ff00,
-                                                0x000000ff, 0);
+    SDL_Surface *picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
     ASSERT_NE(picture, nullptr);
     // A checkerboard of black and white: halved, every pixel is the grey between.
     for (int y = 0; y < 2; ++y) {

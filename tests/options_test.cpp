@@ -52,7 +52,8 @@ TEST(OptionsTest, EachOptionSetsItsChoice) {
         {{"--window", "1920x1080", "--record", "x"},
          {false, false, 0, "x", false, "", {1920, 1080, window_mode::window}}},
         {{"--window=320x240"}, {false, false, 0, "", false, "", {320, 240, window_mode::window}}},
-        {{"--change-mode"}, {false, false, 1, "", false, "", {640, 480, window_mode::nearest_mode}}},
+        {{"--change-mode"},
+         {false, false, 1, "", false, "", {640, 480, window_mode::nearest_mode}}},
         // Help and version win over everything else.
         {{"--record", "x", "--play", "y", "--help"}, {true, false, 0, "x", false, "y", standard}},
     };
@@ -161,9 +162,9 @@ TEST(OptionsTest, EachParseStartsAfresh) {
 
 TEST(OptionsTest, HelpNamesEveryOptionAndThePauseKey) {
     const std::string help = options_help();
-    for (const char *word : {"--fullscreen", "-f,", "--scale N", "--window WxH", "--change-mode",
-                             "--record FILE", "--force", "--play FILE", "--help", "-h,",
-                             "--version", "P, Pause", "4096 balls"}) {
+    for (const char *word :
+         {"--fullscreen", "-f,", "--scale N", "--window WxH", "--change-mode", "--record FILE",
+          "--force", "--play FILE", "--help", "-h,", "--version", "P, Pause", "4096 balls"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

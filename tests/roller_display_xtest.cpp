@@ -1,4 +1,5 @@
-// roller_display_xtest.cpp: skipping the balls out of view leaves every pixel of the field as it was.
+// roller_display_xtest.cpp: skipping the balls out of view leaves every pixel of the field as it
+// was.
 #include "bricker.hpp"
 #include "fake_platform.hpp"
 #include "game.hpp"
@@ -54,7 +55,8 @@ frame read_back_buffer() {
 long differing_pixels(const frame &a, const frame &b) {
     long differing = 0;
     for (std::size_t i = 0; i < a.depth.size(); ++i) {
-        const bool colour = a.rgba[i * 4] != b.rgba[i * 4] || a.rgba[i * 4 + 1] != b.rgba[i * 4 + 1] ||
+        const bool colour = a.rgba[i * 4] != b.rgba[i * 4] ||
+                            a.rgba[i * 4 + 1] != b.rgba[i * 4 + 1] ||
                             a.rgba[i * 4 + 2] != b.rgba[i * 4 + 2];
         differing += colour || a.depth[i] != b.depth[i] ? 1 : 0;
     }
@@ -126,8 +128,8 @@ class FieldOfARecording : public ::testing::Test {
         ASSERT_TRUE(file) << name;
         const timeline script = timeline_parse(file);
         ASSERT_FALSE(script.error) << script.error->message;
-        const replay_result result = replay_run(script, {start_play, nullptr, nullptr, nullptr,
-                                                         nullptr});
+        const replay_result result =
+            replay_run(script, {start_play, nullptr, nullptr, nullptr, nullptr});
         ASSERT_EQ(result.outcome, replay_outcome::exited);
         ASSERT_EQ(result.status, 0);
         fake_platform_install();
@@ -140,8 +142,8 @@ TEST_F(FieldOfARecording, SkippingTheBallsOutOfViewChangesNoPixel) {
         int fewest_out_of_view; // what the recording's end shows: balls the frame skips
     };
     const row rows[] = {
-        {"few-balls.rec", 1},       // a dozen splits, a few balls past the paddle
-        {"split-held.rec", 1500},   // D held for 8 s: two thousand balls, most flying away
+        {"few-balls.rec", 1},          // a dozen splits, a few balls past the paddle
+        {"split-held.rec", 1500},      // D held for 8 s: two thousand balls, most flying away
         {"split-held-long.rec", 2000}, // held for 16 s: thousands of units out
     };
     const SDL_Surface &screen = *g_game->graphic->screen;
@@ -159,7 +161,8 @@ TEST_F(FieldOfARecording, SkippingTheBallsOutOfViewChangesNoPixel) {
             if (turn == 0.0f) {
                 EXPECT_GE(balls_out_of_view(), r.fewest_out_of_view);
             }
-            field_with(literal::draw_every_ball); // the light is placed by the view of the frame before
+            // The light is placed by the view of the frame before: one frame first.
+            field_with(literal::draw_every_ball);
             const frame all = field_with(literal::draw_every_ball);
             const frame skipping = field_with(roller_display);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

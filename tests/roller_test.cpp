@@ -154,16 +154,16 @@ TEST(ViewPlanes, ASphereIsSkippedOnlyWhenWhollyOutsideByTheMargin) {
         bool outside;
     };
     const row rows[] = {
-        {0.0, 0.0, -50.0, 0.4, false},    // straight ahead
-        {0.0, 0.0, -101.3, 0.4, false},   // past the far plane by less than radius and margin
-        {0.0, 0.0, -101.5, 0.4, true},    // ... and by more
-        {0.0, 0.0, 0.3, 0.4, false},      // at the eye, reaching the near plane within the margin
-        {0.0, 0.0, 5.0, 0.4, true},       // behind the eye
-        {-5.9, 0.0, -10.0, 0.4, false},   // its centre just out to the left, its edge still in
-        {-7.5, 0.0, -10.0, 0.4, true},    // out to the left by 1.7 units across the plane
-        {0.0, 5.5, -10.0, 0.4, false},    // above by 1.25 across the plane: within 1.4
-        {0.0, 6.0, -10.0, 0.4, true},     // above by 1.72
-        {2800.0, -20.0, 0.0, 0.4, true},  // a ball that fell far out of the field
+        {0.0, 0.0, -50.0, 0.4, false},   // straight ahead
+        {0.0, 0.0, -101.3, 0.4, false},  // past the far plane by less than radius and margin
+        {0.0, 0.0, -101.5, 0.4, true},   // ... and by more
+        {0.0, 0.0, 0.3, 0.4, false},     // at the eye, reaching the near plane within the margin
+        {0.0, 0.0, 5.0, 0.4, true},      // behind the eye
+        {-5.9, 0.0, -10.0, 0.4, false},  // its centre just out to the left, its edge still in
+        {-7.5, 0.0, -10.0, 0.4, true},   // out to the left by 1.7 units across the plane
+        {0.0, 5.5, -10.0, 0.4, false},   // above by 1.25 across the plane: within 1.4
+        {0.0, 6.0, -10.0, 0.4, true},    // above by 1.72
+        {2800.0, -20.0, 0.0, 0.4, true}, // a ball that fell far out of the field
         {2800.0, -20.0, -2000.0, 3000.0, false}, // so large it reaches into the view
     };
     for (const row &r : rows) {

@@ -15,17 +15,16 @@ TEST(WindowFit, TheFitFillsTheWidthOrTheHeightCentred) {
         window_area fit;
     };
     const row rows[] = {
-        {640, 480, {0, 0, 640, 480}},     // the default window is all picture
-        {1280, 960, {0, 0, 1280, 960}},   // --scale 2
-        {320, 240, {0, 0, 320, 240}},     // the smallest window
+        {640, 480, {0, 0, 640, 480}},       // the default window is all picture
+        {1280, 960, {0, 0, 1280, 960}},     // --scale 2
+        {320, 240, {0, 0, 320, 240}},       // the smallest window
         {1920, 1080, {240, 0, 1440, 1080}}, // a full HD screen: bars left and right
         {3840, 2160, {480, 0, 2880, 2160}}, // 4K
-        {1366, 768, {171, 0, 1024, 768}}, // an odd bar is one pixel wider on the right
-        {1280, 1024, {0, 32, 1280, 960}}, // 5:4: bars above and below
-        {640, 1000, {0, 260, 640, 480}},
-        {1000, 480, {180, 0, 640, 480}},
-        {641, 480, {0, 0, 640, 480}},     // a pixel too wide: the bar is on the right
-        {321, 241, {0, 0, 321, 240}},     // 321 * 3 / 4 = 240.75: the height that fits
+        {1366, 768, {171, 0, 1024, 768}},   // an odd bar is one pixel wider on the right
+        {1280, 1024, {0, 32, 1280, 960}},   // 5:4: bars above and below
+        {640, 1000, {0, 260, 640, 480}},    {1000, 480, {180, 0, 640, 480}},
+        {641, 480, {0, 0, 640, 480}}, // a pixel too wide: the bar is on the right
+        {321, 241, {0, 0, 321, 240}}, // 321 * 3 / 4 = 240.75: the height that fits
     };
     for (const row &r : rows) {
         const window_area got = window_fit(r.width, r.height);
