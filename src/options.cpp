@@ -78,6 +78,7 @@ options_result options_parse(int argc, const char *const argv[]) {
     options chosen;
     // getopt_long keeps its place in globals: every parse starts afresh, quietly.
     std::vector<char *> words;
+    words.reserve(static_cast<std::size_t>(argc) + 1);
     for (int i = 0; i < argc; ++i) {
         words.push_back(const_cast<char *>(argv[i]));
     }
