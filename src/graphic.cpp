@@ -274,7 +274,9 @@ void warm_up_renderer() {
     glPopAttrib();
 }
 
-// A counter at a point of the field, as large as the picture is.
+// A counter at a point of the field, as large as the picture is: the 18-point bitmap digits in
+// a picture of 640x480, lines of the same size grown or shrunk with any other. (Bitmap digits in
+// a smaller picture would run into each other: the two counters stand closer there.)
 void counter_display(float height, int value) {
     const double growth = window_growth(g_game->graphic->picture);
     if (growth == 1.0) {
