@@ -7,7 +7,11 @@
 #include "map.hpp"
 #include "physics.hpp"
 #include "player.hpp"
+#include "replay.hpp"
+#include "runner.hpp"
 #include "roller.hpp"
+#include "timeline.hpp"
+#include "window.hpp"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -286,6 +290,64 @@ void soak(int frames) {
     }
 }
 
+// The field a recording ends with, replayed through the game's logic in this window.
+bool replay_recording(const std::string &path) {
+    timeline_file script;
+    if (timeline_open(path, {}, script)) {
+        std::fprintf(stderr, "frame bench: cannot read the recording %s\n", path.c_str());
+        return false;
+    }
+    // glibc's unseeded state: the field every game builds.
+    const auto seed = [] { std::srand(1); };
+    runner play;
+    const replay_result result =
+        replay_run(script, {seed, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
+    return result.outcome == replay_outcome::ended || result.outcome == replay_outcome::finished;
+}
+
+// Both buffers of the whole window after a frame, to compare two drawings of one field.
+std::vector<std::uint32_t> whole_window() {
+    const SDL_Surface &screen = *g_game->graphic->screen;
+    const auto pixels = static_cast<std::size_t>(screen.w) * static_cast<std::size_t>(screen.h);
+    std::vector<std::uint32_t> both(pixels * 2);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, screen.w, screen.h, GL_RGBA, GL_UNSIGNED_BYTE, both.data());
+    glReadPixels(0, 0, screen.w, screen.h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 both.data() + pixels);
+    return both;
+}
+
+// The frame that a recording ends with, every ball drawn against the balls out of view
+// skipped: both times, and whether the two leave the same pixels.
+void recording_frames(const std::string &path, int frames) {
+    if (!replay_recording(path)) {
+        return;
+    }
+    int far = 0;
+    for (const roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
+        far += ball->r > 100.0f ? 1 : 0;
+    }
+    // The field alone, drawn twice so that the light stands where the frame before put it.
+    for (int i = 0; i < 2; ++i) {
+        graphic_prepare_display();
+        literal::draw_every_ball();
+        bricker_display();
+    }
+    const std::vector<std::uint32_t> all = whole_window();
+    graphic_prepare_display();
+    map_display();
+    const std::vector<std::uint32_t> skipped = whole_window();
+    const std::vector<figures> f =
+        compare({literal::draw_frame_with_every_ball, graphic_display}, frames);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::printf("recording %-22s %5d balls (%4d beyond r 100)  every ball %8.3f ms  skipping "
+                "%8.3f ms  ratio %5.3f  pixels %s\n",
+                name.c_str(), g_game->map->ball_count, far, f[0].median_ms, f[1].median_ms,
+                f[1].median_ms / f[0].median_ms, all == skipped ? "same" : "DIFFER");
+    std::fflush(stdout);
+}
+
 int parse_count(const char *text, const char *what) {
     char *end = nullptr;
     const long value = std::strtol(text, &end, 10);
@@ -302,20 +364,33 @@ int main(int argc, char **argv) {
     int frames = 300;
     int soak_frames = 0;
     int soak_balls = 1;
+    int scale = 1;
+    bool scenes_only = false; // the table of scenes alone
+    std::vector<std::string> recordings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) {
             frames = parse_count(argv[++i], "--frames");
+        } else if (arg == "--scale" && i + 1 < argc) {
+            scale = std::min(parse_count(argv[++i], "--scale"), kLargestScale);
+        } else if (arg == "--scenes") {
+            scenes_only = true;
+        } else if (arg == "--recording" && i + 1 < argc) {
+            recordings.emplace_back(argv[++i]);
         } else if (arg == "--soak" && i + 1 < argc) {
             soak_frames = parse_count(argv[++i], "--soak");
         } else if (arg == "--balls" && i + 1 < argc) {
             soak_balls = std::min(parse_count(argv[++i], "--balls"), kBallLimit);
         } else {
-            std::fprintf(stderr, "usage: %s [--frames N] | --soak N [--balls N]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--scale N] [--frames N] [--scenes | --recording FILE...] | "
+                         "--soak N [--balls N]\n",
+                         argv[0]);
             return 2;
         }
     }
 
+    graphic_choose_window({kPictureWidth * scale, kPictureHeight * scale, window_mode::window});
     game_init();
     graphic_create(0);
     input_create();
@@ -324,8 +399,17 @@ int main(int argc, char **argv) {
     map_create();
     physics_create();
     stand_the_bricks();
-    std::printf("renderer: %s, %s\n", reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+    std::printf("renderer: %s, %s; window %dx%d\n",
+                reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
+                reinterpret_cast<const char *>(glGetString(GL_VERSION)), g_game->graphic->screen->w,
+                g_game->graphic->screen->h);
+
+    if (!recordings.empty()) {
+        for (const std::string &path : recordings) {
+            recording_frames(path, frames);
+        }
+        return 0;
+    }
 
     if (soak_frames > 0) {
         set_scene(soak_balls);
@@ -346,6 +430,9 @@ int main(int argc, char **argv) {
                     f[0].median_ms, f[1].median_ms, f[2].median_ms, f[1].median_ms / f[2].median_ms,
                     f[0].mallocs_per_frame, f[1].mallocs_per_frame, f[2].mallocs_per_frame);
         std::fflush(stdout);
+    }
+    if (scenes_only) {
+        return 0;
     }
     std::printf("\nevery scene has the 151 starting bricks, standing. empty: clear and swap only.\n"
                 "ratio: game / literal, in the same run. allocs: allocations of the whole process\n"

@@ -8,10 +8,13 @@
 #include "player.hpp"
 #include "roller.hpp"
 #include "text.hpp"
+#include "window.hpp"
 
 #include <GL/gl.h>
 #include <GL/glut.h>
 #include <SDL.h>
+
+#include <utility>
 
 namespace cirkulon::literal {
 
@@ -22,6 +25,18 @@ inline void draw_balls() {
         glColor3f(1.0f, 1.0f, 1.0f);
         glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
         glutSolidSphere(ball->radius, 10, 10);
+        glPopMatrix();
+    }
+}
+
+// The balls as the game drew them before it skipped those out of view: every one, from the
+// recorded spheres.
+inline void draw_every_ball() {
+    for (const roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
+        glPushMatrix();
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
+        graphic_solid_sphere(ball->radius, 10, 10);
         glPopMatrix();
     }
 }
@@ -54,6 +69,26 @@ inline void draw_frame() {
     player_display(0);
     text_display(0.0f, 23.0f, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->map->remaining);
     text_display(0.0f, 25.0f, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->score);
+    glFlush();
+    SDL_GL_SwapBuffers();
+}
+
+// The game's frame with every ball drawn, as before balls out of view were skipped; the
+// counters as large as the picture, as the game draws them.
+inline void draw_frame_with_every_ball() {
+    graphic_prepare_display();
+    draw_every_ball();
+    bricker_display();
+    player_display(0);
+    const double growth = window_growth(g_game->graphic->picture);
+    for (const auto &[height, value] :
+         {std::pair{23.0f, g_game->map->remaining}, std::pair{25.0f, g_game->score}}) {
+        if (growth == 1.0) {
+            text_display(0.0f, height, 0.0f, GLUT_BITMAP_HELVETICA_18, value);
+        } else {
+            text_display_grown(0.0f, height, 0.0f, value, growth);
+        }
+    }
     glFlush();
     SDL_GL_SwapBuffers();
 }

@@ -38,6 +38,7 @@ void game_init() {
 }
 
 play_ending game_start() {
+    g_game->ending = play_ending::none; // a record kept from an earlier play starts anew
     input_create();
     player_create(0);
     if (g_game->players[0] == nullptr) {

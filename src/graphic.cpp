@@ -8,10 +8,12 @@
 #include "platform.hpp"
 #include "player.hpp"
 #include "text.hpp"
+#include "window_icon.hpp"
 
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +81,74 @@ GLuint sphere_list_for(graphic &video, double radius, int slices, int stacks) {
     return list;
 }
 
+// The player's window, chosen before anything opens. The title screen and play open the same
+// window, each from its own start-up, so the choice and the size it came to wait here, next to
+// the one function that opens windows.
+window_choice chosen_window;
+bool window_planned = false;
+window_area planned_window{0, 0, kPictureWidth, kPictureHeight};
+
+// The window's size, worked out when the first one opens: the desktop's resolution can only be
+// read before a video mode is set, and play opens at the title's size. A caller's full-screen
+// flag with no choice made means the desktop's resolution.
+window_area window_to_open(Uint32 flags) {
+    if (window_planned) {
+        return planned_window;
+    }
+    window_choice choice = chosen_window;
+    if ((flags & SDL_FULLSCREEN) != 0 && choice.mode == window_mode::window) {
+        choice.mode = window_mode::full_screen;
+    }
+    int desktop_width = kPictureWidth;
+    int desktop_height = kPictureHeight;
+    if (const SDL_VideoInfo *info = SDL_GetVideoInfo();
+        info != nullptr && info->current_w > 0 && info->current_h > 0) {
+        desktop_width = info->current_w;
+        desktop_height = info->current_h;
+    }
+    planned_window = window_size(choice, desktop_width, desktop_height);
+    window_planned = true;
+    return planned_window;
+}
+
+// Full screen at the desktop's resolution needs no other video mode, and the classic SDL 1.2
+// would still switch to "the nearest one" through XFree86-VidMode, which may fail or outlive a
+// crash: it is told not to. The player's own setting wins; the old way keeps the switch.
+void keep_the_video_mode() {
+    if (chosen_window.mode != window_mode::nearest_mode) {
+        setenv("SDL_VIDEO_X11_VIDMODE", "0", 0);
+    }
+}
+
+// The task bar's picture of the window, given before the first mode is set as SDL 1.2 wants.
+// The classic SDL takes the shape from the mask; sdl12-compat reads the alpha as well.
+void set_window_icon() {
+    static SDL_Surface *icon = nullptr;
+    static std::array<Uint8, kWindowIconSize * kWindowIconSize / 8> mask{};
+    if (icon == nullptr) {
+        icon = SDL_CreateRGBSurfaceFrom(const_cast<Uint32 *>(kWindowIconPixels.data()),
+                                        kWindowIconSize, kWindowIconSize, 32, kWindowIconSize * 4,
+                                        0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
+        for (std::size_t i = 0; i < kWindowIconPixels.size(); ++i) {
+            if ((kWindowIconPixels[i] >> 24) >= 0x80) {
+                mask[i / 8] = static_cast<Uint8>(mask[i / 8] | (0x80 >> (i % 8)));
+            }
+        }
+    }
+    if (icon != nullptr) {
+        SDL_WM_SetIcon(icon, mask.data());
+    }
+}
+
+// The window's class, which task bars match with the desktop entry's StartupWMClass to show the
+// game's icon. SDL would take the program's file name, which a package or a build may change;
+// both SDL 1.2s read this variable. The player's own setting wins.
+constexpr const char *kWindowClass = "cirkulon";
+
+void name_the_window_class() {
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+}
+
 // SDL 1.2 needs OpenGL through X11; left to itself with no display it falls back to a text
 // console driver that cannot give an OpenGL window. A driver the user chose is kept.
 void prefer_x11_video() {
@@ -113,11 +183,11 @@ void hint_when_ended_switching_mode() {
 }
 
 // Switches the mode with the hint ready for an end inside SDL.
-SDL_Surface *switch_mode(int bits_per_pixel, Uint32 flags) {
+SDL_Surface *switch_mode(const window_area &size, int bits_per_pixel, Uint32 flags) {
     static const bool hint_registered = std::atexit(hint_when_ended_switching_mode) == 0;
     static_cast<void>(hint_registered);
     switching_mode = true;
-    SDL_Surface *screen = SDL_SetVideoMode(kWindowWidth, kWindowHeight, bits_per_pixel, flags);
+    SDL_Surface *screen = SDL_SetVideoMode(size.width, size.height, bits_per_pixel, flags);
     switching_mode = false;
     return screen;
 }
@@ -189,10 +259,11 @@ void warm_up_renderer() {
     glEnd();
     glDisable(GL_BLEND);
 
-    // A counter's digit: a bitmap, unlit.
+    // A counter's digit: a bitmap, unlit; in a larger picture, wide lines.
     glDisable(GL_LIGHTING);
     glRasterPos3f(0.0f, 0.0f, 0.0f);
     glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, '0');
+    text_display_grown(0.0f, 0.0f, 0.0f, 0, 2.0);
 
     glFinish();
     glDeleteLists(sphere, 1);
@@ -203,11 +274,30 @@ void warm_up_renderer() {
     glPopAttrib();
 }
 
+// A counter at a point of the field, as large as the picture is: the 18-point bitmap digits in
+// a picture of 640x480, lines of the same size grown or shrunk with any other. (Bitmap digits in
+// a smaller picture would run into each other: the two counters stand closer there.)
+void counter_display(float height, int value) {
+    const double growth = window_growth(g_game->graphic->picture);
+    if (growth == 1.0) {
+        text_display(0.0f, height, 0.0f, GLUT_BITMAP_HELVETICA_18, value);
+    } else {
+        text_display_grown(0.0f, height, 0.0f, value, growth);
+    }
+}
+
 } // namespace
+
+void graphic_choose_window(const window_choice &choice) {
+    chosen_window = choice;
+    window_planned = false;
+}
 
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     prefer_x11_video();
     draw_the_title_without_opengl();
+    keep_the_video_mode();
+    name_the_window_class();
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
         // Going on would crash in the next SDL call: there is no video device. SDL's own
         // words name no remedy, so the second line says what the player can do.
@@ -222,7 +312,8 @@ SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Surface *screen = switch_mode(bits_per_pixel, flags);
+    set_window_icon();
+    SDL_Surface *screen = switch_mode(window_to_open(flags), bits_per_pixel, flags);
     if (screen == nullptr) {
         std::printf("SDL_SetVideoMode: %s\n", SDL_GetError());
         if ((flags & SDL_OPENGL) != 0) {
@@ -243,7 +334,9 @@ void graphic_create(int fullscreen) {
         std::fprintf(stderr, "cirkulon: out of memory for the video record\n");
         platform_exit(1);
     }
-    g_game->graphic->screen = graphic_open_window(kPlayBitsPerPixel, flags);
+    graphic &video = *g_game->graphic;
+    video.screen = graphic_open_window(kPlayBitsPerPixel, flags);
+    video.picture = window_fit(video.screen->w, video.screen->h);
     init_glut_once();
     graphic_init();
     warm_up_renderer();
@@ -255,7 +348,14 @@ void graphic_init() {
 }
 
 void graphic_init_opengl() {
-    forget_sphere_lists(*g_game->graphic);
+    graphic &video = *g_game->graphic;
+    forget_sphere_lists(video);
+    // The same projection in any window: a larger picture shows the same scene, only sharper.
+    // OpenGL counts the viewport's rows from the bottom; the bars are cleared black with it.
+    if (video.screen != nullptr && video.picture.width > 0) {
+        const window_area &at = video.picture;
+        glViewport(at.x, video.screen->h - at.y - at.height, at.width, at.height);
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(kFieldOfView, kAspect, kNearPlane, kFarPlane);
@@ -286,8 +386,8 @@ void graphic_display() {
     graphic_prepare_display();
     map_display();
     player_display(0);
-    text_display(0.0f, kRemainingHeight, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->map->remaining);
-    text_display(0.0f, kScoreHeight, 0.0f, GLUT_BITMAP_HELVETICA_18, g_game->score);
+    counter_display(kRemainingHeight, g_game->map->remaining);
+    counter_display(kScoreHeight, g_game->score);
     if (g_game->paused != 0) {
         pause_display();
     }

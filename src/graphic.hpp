@@ -1,6 +1,8 @@
 // graphic.hpp: the play window's OpenGL mode, the fixed GL state and the frame.
 #pragma once
 
+#include "window.hpp"
+
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -28,20 +30,29 @@ constexpr std::size_t kSphereListLimit = 16;
 // flush (see graphic_solid_sphere).
 struct graphic {
     SDL_Surface *screen; // the OpenGL video surface
+    window_area picture; // where the 4:3 picture is drawn in it; black bars around it
     std::array<sphere_list, kSphereListLimit> sphere_lists;
     std::size_t sphere_list_count; // the first this many of sphere_lists are recorded
     int spheres_since_flush;
 };
 
-constexpr int kWindowWidth = 640;
-constexpr int kWindowHeight = 480;
+// The game's picture, 640x480, which a window of the default size shows whole. Everything
+// laid out in window pixels (the title's areas, the paused words) is laid out in it.
+constexpr int kWindowWidth = kPictureWidth;
+constexpr int kWindowHeight = kPictureHeight;
 constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
 
-// Opens (or switches) the window to a 640x480 mode of the given depth and flags, with the
-// game's OpenGL context attributes and caption, and SDL_Quit registered to run at exit. Used
-// by both the title screen and play. A platform that cannot give a window ends the program
-// with status 1 and a message; one that cannot give OpenGL also says so on standard error,
-// even when Xlib ends the program from inside SDL.
+// The window the title screen and play open, as the player chose it; called once before the
+// first window opens. Without it, the window is 640x480 (full screen, when a caller asks for
+// it, is the desktop's resolution).
+void graphic_choose_window(const window_choice &choice);
+
+// Opens (or switches) the window to the chosen size in a mode of the given depth and flags, with
+// the game's icon, OpenGL context attributes and caption, and SDL_Quit registered to run at
+// exit. Used by both the title screen and play; SDL_FULLSCREEN in the flags asks for the full
+// screen. A platform that cannot give a window ends the program with status 1 and a message; one
+// that cannot give OpenGL also says so on standard error, even when Xlib ends the program from
+// inside SDL.
 SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags);
 
 // Switches the window to the 32-bit OpenGL mode of play, sets up the GL state and the camera,
@@ -53,7 +64,7 @@ void graphic_create(int fullscreen);
 // The GL state, then the camera's start-up view.
 void graphic_init();
 
-// Projection and the GL state that stays for the whole run.
+// Projection, the viewport on the fitted picture, and the GL state that stays for the whole run.
 void graphic_init_opengl();
 
 // The start of every frame: light, clear, camera.

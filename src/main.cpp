@@ -1,4 +1,5 @@
 // main.cpp: the command line, and the choice of what to run: the game, or a recording's playback.
+#include "graphic.hpp"
 #include "options.hpp"
 #include "platform.hpp"
 #include "playback.hpp"
@@ -19,6 +20,7 @@ int run(const options &chosen) {
         std::printf("cirkulon %s\n", CIRKULON_VERSION);
         return 0;
     }
+    graphic_choose_window(chosen.window);
     if (!chosen.play_path.empty()) {
         return playback_run(options_caller_path(chosen.play_path), chosen.play_path,
                             chosen.fullscreen);

@@ -3,9 +3,15 @@
 
 #include "game.hpp"
 #include "graphic.hpp"
+#include "menu_internal.hpp"
 #include "platform.hpp"
+#include "window.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 namespace cirkulon {
@@ -14,7 +20,7 @@ namespace {
 
 constexpr int kTitleBitsPerPixel = 16;
 
-// Window pixels from the top-left corner, both bounds included.
+// Pixels of the 640x480 picture from its top-left corner, both bounds included.
 struct area {
     int left;
     int right;
@@ -28,10 +34,51 @@ bool contains(const area &a, int x, int y) {
     return a.left <= x && x <= a.right && a.top <= y && y <= a.bottom;
 }
 
+struct surface_release {
+    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
+};
+using owned_surface = std::unique_ptr<SDL_Surface, surface_release>;
+
+// The picture as the window shows it: at its own size in a 640x480 window, else smoothly
+// scaled by as much as the fitted picture is, and placed at the fitted picture's corner.
+struct shown_picture {
+    SDL_Surface *surface; // the picture itself, or the scaled copy
+    owned_surface scaled; // the scaled copy, released however the title screen ends
+    SDL_Rect where;
+};
+
+shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_area &fit) {
+    if (fit.width == kPictureWidth && fit.height == kPictureHeight) {
+        return {image,
+                nullptr,
+                {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y),
+                 static_cast<Uint16>(image->w), static_cast<Uint16>(image->h)}};
+    }
+    const int width = std::max(1, image->w * fit.width / kPictureWidth);
+    const int height = std::max(1, image->h * fit.height / kPictureHeight);
+    SDL_Surface *scaled = menu_scale_picture(image, width, height);
+    if (scaled == nullptr) {
+        std::fprintf(stderr, "cirkulon: out of memory for the title picture: %s\n", SDL_GetError());
+        platform_exit(1);
+    }
+    // Converted once to the screen's own format, so that each pass's blit only copies.
+    if (SDL_Surface *ready = SDL_DisplayFormat(scaled); ready != nullptr) {
+        SDL_FreeSurface(scaled);
+        scaled = ready;
+    }
+    // The bars stay black: the picture covers only the fitted area.
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    return {scaled,
+            owned_surface(scaled),
+            {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y), static_cast<Uint16>(width),
+             static_cast<Uint16>(height)}};
+}
+
 enum class choice { none, start, quit };
 
-// What the event chooses: play, the way out, or nothing yet.
-choice handle_event(const SDL_Event &event) {
+// What the event chooses: play, the way out, or nothing yet. A press is taken at its point of
+// the picture; in the black bars it does nothing.
+choice handle_event(const SDL_Event &event, const window_area &fit) {
     switch (event.type) {
     case SDL_KEYDOWN:
         return event.key.keysym.sym == SDLK_ESCAPE ? choice::quit : choice::none;
@@ -40,11 +87,14 @@ choice handle_event(const SDL_Event &event) {
         return event.key.keysym.sym == SDLK_SPACE ? choice::start : choice::none;
     case SDL_MOUSEBUTTONDOWN: {
         const SDL_MouseButtonEvent &press = event.button;
-        if (contains(kQuitArea, press.x, press.y)) {
+        const std::optional<picture_point> at = window_to_picture(fit, press.x, press.y);
+        if (!at) {
+            return choice::none;
+        }
+        if (contains(kQuitArea, at->x, at->y)) {
             return choice::quit;
         }
-        const bool starts =
-            press.button == SDL_BUTTON_LEFT && contains(kStartArea, press.x, press.y);
+        const bool starts = press.button == SDL_BUTTON_LEFT && contains(kStartArea, at->x, at->y);
         return starts ? choice::start : choice::none;
     }
     case SDL_QUIT:
@@ -52,6 +102,32 @@ choice handle_event(const SDL_Event &event) {
     default:
         return choice::none;
     }
+}
+
+// One channel of the picture at a point between pixels, weighed from the four around it.
+double blend(const std::uint8_t *pixels, int pitch, int x0, int y0, int x1, int y1, double fx,
+             double fy, int channel) {
+    const auto at = [&](int x, int y) {
+        return static_cast<double>(pixels[y * pitch + x * 4 + channel]);
+    };
+    const double top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * fx;
+    const double bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// Where a pixel's centre of the scaled picture falls in the original: its two neighbours there
+// and the weight of the second.
+struct sample {
+    int first;
+    int second;
+    double weight;
+};
+
+sample sample_at(int out, int out_size, int in_size) {
+    const double centre = (out + 0.5) * in_size / out_size - 0.5;
+    const double clamped = std::clamp(centre, 0.0, static_cast<double>(in_size - 1));
+    const int first = static_cast<int>(std::floor(clamped));
+    return {first, std::min(first + 1, in_size - 1), clamped - first};
 }
 
 // Creates the record and sets the plain 16-bit video mode, in a window unless fullscreen.
@@ -67,6 +143,44 @@ void menu_init(int fullscreen) {
 }
 
 } // namespace
+
+SDL_Surface *menu_scale_picture(SDL_Surface *picture, int width, int height) {
+    // Both in one 32-bit layout, so that a palette or any depth reads the same way.
+    constexpr Uint32 kRed = 0x00ff0000;
+    constexpr Uint32 kGreen = 0x0000ff00;
+    constexpr Uint32 kBlue = 0x000000ff;
+    SDL_Surface *source =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, 32, kRed, kGreen, kBlue, 0);
+    SDL_Surface *scaled =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, kRed, kGreen, kBlue, 0);
+    if (source == nullptr || scaled == nullptr ||
+        SDL_BlitSurface(picture, nullptr, source, nullptr) != 0) {
+        SDL_FreeSurface(source);
+        SDL_FreeSurface(scaled);
+        return nullptr;
+    }
+    SDL_LockSurface(source);
+    SDL_LockSurface(scaled);
+    const auto *in = static_cast<const std::uint8_t *>(source->pixels);
+    auto *out = static_cast<std::uint8_t *>(scaled->pixels);
+    for (int y = 0; y < height; ++y) {
+        const sample down = sample_at(y, height, picture->h);
+        for (int x = 0; x < width; ++x) {
+            const sample across = sample_at(x, width, picture->w);
+            for (int channel = 0; channel < 4; ++channel) {
+                const double value =
+                    blend(in, source->pitch, across.first, down.first, across.second, down.second,
+                          across.weight, down.weight, channel);
+                out[y * scaled->pitch + x * 4 + channel] =
+                    static_cast<std::uint8_t>(std::lround(value));
+            }
+        }
+    }
+    SDL_UnlockSurface(scaled);
+    SDL_UnlockSurface(source);
+    SDL_FreeSurface(source);
+    return scaled;
+}
 
 void menu_create(int fullscreen) {
     menu_init(fullscreen);
@@ -87,18 +201,21 @@ void menu_create(int fullscreen) {
 bool menu_display() {
     menu &title = *g_game->menu;
     choice chosen = choice::none;
-    SDL_Rect where{0, 0, static_cast<Uint16>(title.image->w), static_cast<Uint16>(title.image->h)};
+    const window_area fit = window_fit(title.screen->w, title.screen->h);
+    const shown_picture shown = fit_picture(title.image, title.screen, fit);
     SDL_Event event = g_game->event;
     // Tested only here, so the pass that starts play still draws the picture once more; a way
     // out leaves at once, as the window goes.
     while (chosen != choice::start) {
         if (platform_poll_event(&event) != 0) {
-            chosen = handle_event(event);
+            chosen = handle_event(event, fit);
             if (chosen == choice::quit) {
                 return false;
             }
         }
-        if (SDL_BlitSurface(title.image, nullptr, title.screen, &where) != 0) {
+        // The blit may clip the rectangle: the next pass places the picture anew.
+        SDL_Rect where = shown.where;
+        if (SDL_BlitSurface(shown.surface, nullptr, title.screen, &where) != 0) {
             std::printf("ERROR in SDL_BlitSurface\n");
         }
         SDL_UpdateRects(title.screen, 1, &where);

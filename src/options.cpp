@@ -1,114 +1,168 @@
 // options.cpp: reading the command line and the texts that explain it.
 #include "options.hpp"
 
+#include <getopt.h>
+
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace cirkulon {
 
 namespace {
 
-enum class option_id { help, version, fullscreen, record, force, play };
+// getopt_long's values for the options without a short name: above every character.
+enum long_only : int { kVersion = 256, kRecord, kForce, kPlay, kScale, kWindow, kChangeMode };
 
-struct option_rule {
-    const char *long_name;
-    char short_name; // 0: none
-    bool takes_file;
-    option_id id;
-};
-
-constexpr std::array<option_rule, 6> kOptions{{
-    {"help", 'h', false, option_id::help},
-    {"version", 0, false, option_id::version},
-    {"fullscreen", 'f', false, option_id::fullscreen},
-    {"record", 0, true, option_id::record},
-    {"force", 0, false, option_id::force},
-    {"play", 0, true, option_id::play},
+constexpr std::array<option, 10> kLongOptions{{
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"fullscreen", no_argument, nullptr, 'f'},
+    {"record", required_argument, nullptr, kRecord},
+    {"force", no_argument, nullptr, kForce},
+    {"play", required_argument, nullptr, kPlay},
+    {"scale", required_argument, nullptr, kScale},
+    {"window", required_argument, nullptr, kWindow},
+    {"change-mode", no_argument, nullptr, kChangeMode},
+    {nullptr, 0, nullptr, 0},
 }};
+
+// The leading '+' stops at the first word that is no option, which is then refused; the ':'
+// tells a missing value apart from an unknown option.
+constexpr const char *kShortOptions = "+:hf";
 
 options_result failure(const std::string &reason) {
     return {options{}, "cirkulon: " + reason + " (" + options_usage() + ")"};
 }
 
-const option_rule *find_option(std::string_view word, std::string_view &attached,
-                               bool &has_attached) {
-    has_attached = false;
-    if (word.size() == 2 && word[0] == '-' && word[1] != '-') {
-        for (const option_rule &rule : kOptions) {
-            if (rule.short_name == word[1]) {
-                return &rule;
-            }
-        }
-        return nullptr;
-    }
-    if (word.substr(0, 2) != "--") {
-        return nullptr;
-    }
-    std::string_view name = word.substr(2);
-    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-        attached = name.substr(equals + 1);
-        has_attached = true;
-        name = name.substr(0, equals);
-    }
-    for (const option_rule &rule : kOptions) {
-        if (name == rule.long_name) {
+const option *long_option_with_value(int value) {
+    for (const option &rule : kLongOptions) {
+        if (rule.name != nullptr && rule.val == value) {
             return &rule;
         }
     }
     return nullptr;
 }
 
+// What getopt_long refused, in the words of the word the player typed.
+std::string refusal(std::string_view word, int short_name) {
+    if (word.substr(0, 2) == "--") {
+        const std::string_view name = word.substr(0, word.find('='));
+        for (const option &rule : kLongOptions) {
+            if (rule.name != nullptr && name.substr(2) == rule.name) {
+                return std::string(name) + " takes no value";
+            }
+        }
+        return "unknown option '" + std::string(name) + "'";
+    }
+    return "unknown option '-" + std::string(1, static_cast<char>(short_name)) + "'";
+}
+
+bool whole_number(std::string_view text, int &value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && !text.empty() &&
+           text.front() != '-' && text.front() != '+';
+}
+
+bool window_of(std::string_view text, window_choice &choice) {
+    const std::size_t by = text.find('x');
+    return by != std::string_view::npos && whole_number(text.substr(0, by), choice.width) &&
+           whole_number(text.substr(by + 1), choice.height) &&
+           choice.width >= kSmallestWindowWidth && choice.height >= kSmallestWindowHeight;
+}
+
 } // namespace
 
 options_result options_parse(int argc, const char *const argv[]) {
     options chosen;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        std::string_view attached;
-        bool has_attached = false;
-        const option_rule *rule = find_option(word, attached, has_attached);
-        if (rule == nullptr) {
-            return failure(word.empty() || word[0] != '-'
-                               ? "unexpected argument '" + std::string(word) + "'"
-                               : "unknown option '" + std::string(word) + "'");
+    // getopt_long keeps its place in globals: every parse starts afresh, quietly.
+    std::vector<char *> words;
+    words.reserve(static_cast<std::size_t>(argc) + 1);
+    for (int i = 0; i < argc; ++i) {
+        words.push_back(const_cast<char *>(argv[i]));
+    }
+    words.push_back(nullptr);
+    optind = 0;
+    opterr = 0;
+    int window_options = 0;
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int found =
+            getopt_long(argc, words.data(), kShortOptions, kLongOptions.data(), nullptr);
+        if (found == -1) {
+            break;
         }
-        std::string file;
-        if (rule->takes_file) {
-            if (has_attached) {
-                file = std::string(attached);
-            } else if (i + 1 < argc) {
-                file = argv[++i];
-            }
-            if (file.empty()) {
-                return failure(std::string("--") + rule->long_name + " needs a FILE");
-            }
-        } else if (has_attached) {
-            return failure(std::string("--") + rule->long_name + " takes no value");
+        const std::string value = optarg != nullptr ? optarg : "";
+        switch (found) {
+        case '?':
+            return failure(refusal(at < argc ? argv[at] : "", optopt));
+        case ':': {
+            const option *rule = long_option_with_value(optopt);
+            const char *needed = optopt == kScale    ? " needs N"
+                                 : optopt == kWindow ? " needs WxH"
+                                                     : " needs a FILE";
+            return failure(std::string("--") + (rule != nullptr ? rule->name : "?") + needed);
         }
-        switch (rule->id) {
-        case option_id::help:
+        case 'h':
             chosen.help = true;
             break;
-        case option_id::version:
+        case kVersion:
             chosen.version = true;
             break;
-        case option_id::fullscreen:
+        case 'f':
             chosen.fullscreen = 1;
+            chosen.window.mode = window_mode::full_screen;
+            ++window_options;
             break;
-        case option_id::record:
-            chosen.record_path = file;
+        case kChangeMode:
+            chosen.fullscreen = 1;
+            chosen.window.mode = window_mode::nearest_mode;
+            ++window_options;
             break;
-        case option_id::force:
+        case kRecord:
+        case kPlay:
+            if (value.empty()) {
+                return failure(std::string(found == kRecord ? "--record" : "--play") +
+                               " needs a FILE");
+            }
+            (found == kRecord ? chosen.record_path : chosen.play_path) = value;
+            break;
+        case kForce:
             chosen.force = true;
             break;
-        case option_id::play:
-            chosen.play_path = file;
+        case kScale: {
+            int scale = 0;
+            if (!whole_number(value, scale) || scale < 1 || scale > kLargestScale) {
+                return failure("--scale takes a whole number from 1 to " +
+                               std::to_string(kLargestScale) + ", not '" + value + "'");
+            }
+            chosen.window.width = kPictureWidth * scale;
+            chosen.window.height = kPictureHeight * scale;
+            ++window_options;
+            break;
+        }
+        case kWindow:
+            if (!window_of(value, chosen.window)) {
+                return failure("--window takes WIDTHxHEIGHT, at least " +
+                               std::to_string(kSmallestWindowWidth) + "x" +
+                               std::to_string(kSmallestWindowHeight) + ", not '" + value + "'");
+            }
+            ++window_options;
+            break;
+        default:
             break;
         }
     }
+    if (optind < argc) {
+        return failure("unexpected argument '" + std::string(argv[optind]) + "'");
+    }
     if (chosen.help || chosen.version) {
         return {chosen, std::nullopt};
+    }
+    if (window_options > 1) {
+        return failure("--scale, --window, --fullscreen and --change-mode: choose one");
     }
     if (!chosen.record_path.empty() && !chosen.play_path.empty()) {
         return failure("--record and --play do not go together");
@@ -128,8 +182,8 @@ std::string options_caller_path(const std::string &path) {
 }
 
 std::string options_usage() {
-    return "usage: cirkulon [-f|--fullscreen] [--record FILE [--force] | --play FILE] "
-           "[-h|--help] [--version]";
+    return "usage: cirkulon [-f|--fullscreen|--scale N|--window WxH|--change-mode] "
+           "[--record FILE [--force] | --play FILE] [-h|--help] [--version]";
 }
 
 std::string options_help() {
@@ -138,7 +192,13 @@ std::string options_help() {
            "round field. The red mother brick at the centre counts only once it stands alone.\n"
            "\n"
            "Options:\n"
-           "  -f, --fullscreen  play in full screen, the title screen too\n"
+           "  -f, --fullscreen  play in full screen at the desktop's resolution, the title\n"
+           "                    screen too; the screen's video mode does not change\n"
+           "      --scale N     a window N times 640x480 (N from 1 to 8)\n"
+           "      --window WxH  a window of W by H pixels (at least 320x240); the picture\n"
+           "                    keeps its 4:3 shape, with black bars beside or above it\n"
+           "      --change-mode full screen at 640x480, changing the screen's video mode to\n"
+           "                    the nearest one (the classic SDL 1.2 only)\n"
            "      --record FILE record the game into FILE; an existing FILE is kept\n"
            "      --force       with --record: overwrite FILE if it exists\n"
            "      --play FILE   show a recorded game (no title screen); Esc stops it\n"

@@ -1,6 +1,8 @@
 // options.hpp: the game's command line: a few options, checked before anything opens.
 #pragma once
 
+#include "window.hpp"
+
 #include <optional>
 #include <string>
 
@@ -13,6 +15,7 @@ struct options {
     std::string record_path; // record the game into this file; empty: no recording
     bool force = false;      // the recording may overwrite an existing file
     std::string play_path;   // show this recording instead of playing; empty: play
+    window_choice window;    // the window's size, or the full screen and how
 };
 
 struct options_result {
@@ -22,7 +25,8 @@ struct options_result {
 
 constexpr int kUsageStatus = 2; // a bad command line, or a bad recording: nothing ran
 
-// Reads argv[1..argc-1]. Every argument is an option; there are no operands.
+// Reads argv[1..argc-1] with getopt_long: short options may be grouped (-fh), a long one may
+// be shortened to any unambiguous start. Every argument is an option; there are no operands.
 options_result options_parse(int argc, const char *const argv[]);
 
 // A file named on the command line, as the game opens it: the launcher starts the game in its

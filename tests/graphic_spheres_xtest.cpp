@@ -180,6 +180,12 @@ TEST_F(Spheres, ManyBallsOverStandingBricksAreTheLiteralFrame) {
     }
 }
 
+// A ball of its own size is recorded in the first frame that draws it, and a ball out of view
+// is not drawn: each is put where the view sees it, in a row across the field.
+void in_view(roller &ball, int index) {
+    ball.pos = {0.0f, 2.0f, -24.0f + 2.0f * static_cast<float>(index % 25)};
+}
+
 // Balls, a brick and the mother brick of odd sizes, falling or hit. A fresh GL set-up forgets
 // every recorded sphere; each new size is then recorded in the frame that first shows it, and
 // that frame is already the literal one. Past the sixteen sizes kept, spheres come straight
@@ -190,6 +196,9 @@ TEST_F(Spheres, SpheresOfEverySizeAreTheLiteralFrame) {
     int ball = 0;
     for (roller *b = g_game->map->rollers; b != nullptr; b = b->next, ++ball) {
         b->radius = ball < 22 ? 0.4f : 0.25f * static_cast<float>(ball - 20); // 0.5 ... 2.5
+        if (ball >= 22) {
+            in_view(*b, ball);
+        }
     }
     bricker_create(30.0f, 100.0f, 0.0f, 1.5f, 2.5f);
     bricker &mother = *g_game->map->brickers->next;
@@ -210,6 +219,7 @@ TEST_F(Spheres, SpheresOfEverySizeAreTheLiteralFrame) {
     ball = 0;
     for (roller *b = g_game->map->rollers; ball < 20; b = b->next, ++ball) {
         b->radius = 3.0f + 0.125f * static_cast<float>(ball);
+        in_view(*b, ball);
     }
     expect_same_frame(20);
     expect_same_frame(19);

@@ -88,6 +88,7 @@ void open_play_window(start how) {
     }
     g_game->graphic = new graphic{};
     g_game->graphic->screen = graphic_open_window(32, SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT);
+    g_game->graphic->picture = window_fit(g_game->graphic->screen->w, g_game->graphic->screen->h);
     int argc = 1;
     char name[] = "cirkulon";
     char *argv[] = {name, nullptr};

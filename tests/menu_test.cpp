@@ -4,6 +4,8 @@
 #include "game_fixture.hpp"
 #include "graphic.hpp"
 #include "menu.hpp"
+#include "menu_internal.hpp"
+#include "window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,7 @@ class TitleScreen : public ::testing::Test {
     }
 
     void TearDown() override {
+        graphic_choose_window({});
         g_events.clear();
         if (g_game->menu != nullptr && g_game->menu->image != nullptr) {
             SDL_FreeSurface(g_game->menu->image);
@@ -389,6 +392,117 @@ TEST_F(TitleScreen, PressesJustOutsideTheQuitAreaDoNothing) {
                 << "button " << int{button} << " at " << x << "," << y;
         }
     }
+}
+
+// Larger windows: the picture scaled by as much as the fitted 4:3 area, at its corner, and every
+// press taken at its point of the picture. A press in the black bars does nothing, even where
+// the unscaled areas would lie.
+TEST_F(TitleScreen, ATwiceLargerWindowShowsThePictureScaledSmoothly) {
+    graphic_choose_window({1280, 960, window_mode::window});
+    menu_create(0);
+    ASSERT_EQ(screen()->w, 1280);
+    ASSERT_EQ(screen()->h, 960);
+    EXPECT_EQ(screen()->format->BitsPerPixel, 16);
+    ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
+    // Inside each quarter, its own colour; at the seams, a blend of both sides.
+    for (const auto &[x, y] : {std::pair{2, 2}, std::pair{77, 2}, std::pair{2, 57},
+                               std::pair{77, 57}, std::pair{30, 20}, std::pair{50, 40}}) {
+        EXPECT_TRUE(shows(screen(), x, y, picture_colour(x / 2, y / 2))) << x << "," << y;
+    }
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    SDL_GetRGB(pixel_at(screen(), 39, 10), screen()->format, &r, &g, &b);
+    EXPECT_GT(r, 100) << "red and green meet at x 39-40";
+    EXPECT_GT(g, 40);
+    EXPECT_LT(g, 200);
+    // The 40x30 picture covers 80x60; the rest stays black.
+    EXPECT_EQ(pixel_at(screen(), 80, 0), 0u);
+    EXPECT_EQ(pixel_at(screen(), 0, 60), 0u);
+    EXPECT_EQ(pixel_at(screen(), 640, 480), 0u);
+}
+
+TEST_F(TitleScreen, InALargerWindowTheAreasAnswerAtTheirScaledPlaces) {
+    struct row {
+        int width;
+        int height;
+        press at;
+        outcome expected;
+    };
+    const row rows[] = {
+        // --scale 2: each area twice as far from the corner and twice as large.
+        {1280, 960, {SDL_BUTTON_LEFT, 440, 780}, outcome::started},
+        {1280, 960, {SDL_BUTTON_LEFT, 841, 841}, outcome::started},
+        {1280, 960, {SDL_BUTTON_LEFT, 439, 800}, outcome::still_waiting},
+        {1280, 960, {SDL_BUTTON_LEFT, 842, 800}, outcome::still_waiting},
+        {1280, 960, {SDL_BUTTON_LEFT, 320, 405}, outcome::still_waiting}, // the 1x place
+        {1280, 960, {SDL_BUTTON_RIGHT, 500, 880}, outcome::quit},
+        {1280, 960, {SDL_BUTTON_RIGHT, 499, 880}, outcome::still_waiting},
+        {1280, 960, {SDL_BUTTON_LEFT, 761, 931}, outcome::quit},
+        // A wide window: the picture at 320..959, black bars beside it.
+        {1280, 480, {SDL_BUTTON_LEFT, 540, 400}, outcome::started},
+        {1280, 480, {SDL_BUTTON_LEFT, 620, 450}, outcome::quit},
+        {1280,
+         480,
+         {SDL_BUTTON_LEFT, 300, 450},
+         outcome::still_waiting}, // the bar, at QUIT's 1x place
+        {1280, 480, {SDL_BUTTON_LEFT, 319, 400}, outcome::still_waiting},
+        // Half size: a press lands on the picture pixel it covers.
+        {320, 240, {SDL_BUTTON_LEFT, 110, 195}, outcome::started},
+        {320, 240, {SDL_BUTTON_LEFT, 109, 195}, outcome::still_waiting},
+        {320, 240, {SDL_BUTTON_LEFT, 125, 220}, outcome::quit},
+    };
+    for (const row &r : rows) {
+        graphic_choose_window({r.width, r.height, window_mode::window});
+        menu_create(0);
+        EXPECT_EQ(run({mouse_down(r.at.button, r.at.x, r.at.y)}), r.expected)
+            << "in " << r.width << "x" << r.height << ", button " << int{r.at.button} << " at "
+            << r.at.x << "," << r.at.y;
+        g_events.clear();
+        SDL_FreeSurface(g_game->menu->image);
+        delete g_game->menu;
+        g_game->menu = nullptr;
+        SDL_Quit();
+    }
+}
+
+// The smooth scaling itself, on pictures whose answer is known.
+TEST(TitlePicture, ScalingKeepsFlatColoursAndAveragesWhenHalving) {
+    SDL_Surface *picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
+    ASSERT_NE(picture, nullptr);
+    // A checkerboard of black and white: halved, every pixel is the grey between.
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            static_cast<Uint32 *>(picture->pixels)[y * picture->pitch / 4 + x] =
+                (x + y) % 2 == 0 ? 0x00ffffffu : 0;
+        }
+    }
+    SDL_Surface *half = menu_scale_picture(picture, 2, 1);
+    ASSERT_NE(half, nullptr);
+    for (int x = 0; x < 2; ++x) {
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        SDL_GetRGB(static_cast<Uint32 *>(half->pixels)[x], half->format, &r, &g, &b);
+        EXPECT_EQ(r, 128) << x; // 127.5, rounded half away from zero
+        EXPECT_EQ(g, 128) << x;
+        EXPECT_EQ(b, 128) << x;
+    }
+    // A flat colour stays that colour at any size, to the edges.
+    SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 10, 200, 30));
+    SDL_Surface *grown = menu_scale_picture(picture, 13, 7);
+    ASSERT_NE(grown, nullptr);
+    for (int y = 0; y < 7; ++y) {
+        for (int x = 0; x < 13; ++x) {
+            EXPECT_EQ(static_cast<Uint32 *>(grown->pixels)[y * grown->pitch / 4 + x],
+                      SDL_MapRGB(grown->format, 10, 200, 30))
+                << x << "," << y;
+        }
+    }
+    SDL_FreeSurface(grown);
+    SDL_FreeSurface(half);
+    SDL_FreeSurface(picture);
 }
 
 TEST_F(TitleScreen, SpaceStartsWhenReleasedNotWhilePressed) {

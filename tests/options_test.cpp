@@ -14,38 +14,87 @@ options_result parse(std::vector<const char *> words) {
     return options_parse(static_cast<int>(words.size()), words.data());
 }
 
+// The window each choice opens, with the desktop at 1920x1080.
+window_area opened(const options &chosen) {
+    return window_size(chosen.window, 1920, 1080);
+}
+
 TEST(OptionsTest, EachOptionSetsItsChoice) {
     struct row {
         std::vector<const char *> words;
         options expected;
     };
+    const window_choice standard{};
     const row rows[] = {
         {{}, {}},
-        {{"--help"}, {true, false, 0, "", false, ""}},
-        {{"-h"}, {true, false, 0, "", false, ""}},
-        {{"--version"}, {false, true, 0, "", false, ""}},
-        {{"--fullscreen"}, {false, false, 1, "", false, ""}},
-        {{"-f"}, {false, false, 1, "", false, ""}},
-        {{"--record", "game.rec"}, {false, false, 0, "game.rec", false, ""}},
-        {{"--record=game.rec", "--force"}, {false, false, 0, "game.rec", true, ""}},
-        {{"--force", "--record", "game.rec", "-f"}, {false, false, 1, "game.rec", true, ""}},
-        {{"--play", "game.rec"}, {false, false, 0, "", false, "game.rec"}},
-        {{"--play=game.rec", "--fullscreen"}, {false, false, 1, "", false, "game.rec"}},
+        {{"--help"}, {true, false, 0, "", false, "", standard}},
+        {{"-h"}, {true, false, 0, "", false, "", standard}},
+        {{"--version"}, {false, true, 0, "", false, "", standard}},
+        {{"--fullscreen"}, {false, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"-f"}, {false, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        // Short options group, as with any getopt program.
+        {{"-fh"}, {true, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"-hf"}, {true, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        // A long option may be shortened to any start that names one option alone.
+        {{"--full"}, {false, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"--record", "game.rec"}, {false, false, 0, "game.rec", false, "", standard}},
+        {{"--record=game.rec", "--force"}, {false, false, 0, "game.rec", true, "", standard}},
+        {{"--force", "--record", "game.rec", "-f"},
+         {false, false, 1, "game.rec", true, "", {640, 480, window_mode::full_screen}}},
+        {{"--play", "game.rec"}, {false, false, 0, "", false, "game.rec", standard}},
+        {{"--play=game.rec", "--fullscreen"},
+         {false, false, 1, "", false, "game.rec", {640, 480, window_mode::full_screen}}},
         // A file name may start with a dash: it follows its option.
-        {{"--record", "-odd"}, {false, false, 0, "-odd", false, ""}},
+        {{"--record", "-odd"}, {false, false, 0, "-odd", false, "", standard}},
+        {{"--scale", "1"}, {false, false, 0, "", false, "", standard}},
+        {{"--scale", "2"}, {false, false, 0, "", false, "", {1280, 960, window_mode::window}}},
+        {{"--scale=8"}, {false, false, 0, "", false, "", {5120, 3840, window_mode::window}}},
+        {{"--window", "1920x1080", "--record", "x"},
+         {false, false, 0, "x", false, "", {1920, 1080, window_mode::window}}},
+        {{"--window=320x240"}, {false, false, 0, "", false, "", {320, 240, window_mode::window}}},
+        {{"--change-mode"},
+         {false, false, 1, "", false, "", {640, 480, window_mode::nearest_mode}}},
         // Help and version win over everything else.
-        {{"--record", "x", "--play", "y", "--help"}, {true, false, 0, "x", false, "y"}},
+        {{"--record", "x", "--play", "y", "--help"}, {true, false, 0, "x", false, "y", standard}},
     };
     for (const row &r : rows) {
         const options_result result = parse(r.words);
         ASSERT_FALSE(result.error) << *result.error;
         const options &got = result.chosen;
-        EXPECT_EQ(got.help, r.expected.help);
-        EXPECT_EQ(got.version, r.expected.version);
-        EXPECT_EQ(got.fullscreen, r.expected.fullscreen);
-        EXPECT_EQ(got.record_path, r.expected.record_path);
-        EXPECT_EQ(got.force, r.expected.force);
-        EXPECT_EQ(got.play_path, r.expected.play_path);
+        const std::string words = ::testing::PrintToString(r.words);
+        EXPECT_EQ(got.help, r.expected.help) << words;
+        EXPECT_EQ(got.version, r.expected.version) << words;
+        EXPECT_EQ(got.fullscreen, r.expected.fullscreen) << words;
+        EXPECT_EQ(got.record_path, r.expected.record_path) << words;
+        EXPECT_EQ(got.force, r.expected.force) << words;
+        EXPECT_EQ(got.play_path, r.expected.play_path) << words;
+        const window_area size = opened(got);
+        const window_area wanted = opened(r.expected);
+        EXPECT_EQ(got.window.mode, r.expected.window.mode) << words;
+        EXPECT_EQ(size.width, wanted.width) << words;
+        EXPECT_EQ(size.height, wanted.height) << words;
+    }
+}
+
+TEST(OptionsTest, TheWindowOpensAtTheChosenSizeOrTheDesktops) {
+    struct row {
+        std::vector<const char *> words;
+        int width;
+        int height;
+    };
+    const row rows[] = {
+        {{}, 640, 480},
+        {{"--scale", "3"}, 1920, 1440},
+        {{"--window", "1000x500"}, 1000, 500},
+        {{"--fullscreen"}, 1920, 1080}, // the desktop's, whatever the picture's size
+        {{"--change-mode"}, 640, 480},  // the screen changes instead
+    };
+    for (const row &r : rows) {
+        const options_result result = parse(r.words);
+        ASSERT_FALSE(result.error) << *result.error;
+        const window_area size = opened(result.chosen);
+        EXPECT_EQ(size.width, r.width) << ::testing::PrintToString(r.words);
+        EXPECT_EQ(size.height, r.height) << ::testing::PrintToString(r.words);
     }
 }
 
@@ -56,15 +105,41 @@ TEST(OptionsTest, WhatIsRefusedSaysWhyWithTheUsageOnOneLine) {
     };
     const row rows[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus'"},
         {{"-x"}, "unknown option '-x'"},
-        {{"-hf"}, "unknown option '-hf'"},
+        {{"-fx"}, "unknown option '-x'"},
+        // Two options start so: which one is meant cannot be told.
+        {{"--f"}, "unknown option '--f'"},
         {{"game.rec"}, "unexpected argument 'game.rec'"},
+        {{"-f", "game.rec"}, "unexpected argument 'game.rec'"},
+        {{"--", "game.rec"}, "unexpected argument 'game.rec'"},
         {{"--record"}, "--record needs a FILE"},
         {{"--record="}, "--record needs a FILE"},
         {{"--play"}, "--play needs a FILE"},
+        {{"--play="}, "--play needs a FILE"},
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        {{"--help=yes"}, "--help takes no value"},
         {{"--record", "a", "--play", "b"}, "--record and --play do not go together"},
         {{"--force"}, "--force goes with --record"},
+        {{"--scale"}, "--scale needs N"},
+        {{"--window"}, "--window needs WxH"},
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 8, not '0'"},
+        {{"--scale", "9"}, "--scale takes a whole number from 1 to 8, not '9'"},
+        {{"--scale", "1.5"}, "--scale takes a whole number from 1 to 8, not '1.5'"},
+        {{"--scale", "+2"}, "--scale takes a whole number from 1 to 8, not '+2'"},
+        {{"--scale="}, "--scale takes a whole number from 1 to 8, not ''"},
+        {{"--window", "319x240"}, "--window takes WIDTHxHEIGHT, at least 320x240, not '319x240'"},
+        {{"--window", "320x239"}, "--window takes WIDTHxHEIGHT, at least 320x240, not '320x239'"},
+        {{"--window", "800"}, "--window takes WIDTHxHEIGHT, at least 320x240, not '800'"},
+        {{"--window", "800x"}, "--window takes WIDTHxHEIGHT, at least 320x240, not '800x'"},
+        {{"--window", "800X600"}, "--window takes WIDTHxHEIGHT, at least 320x240, not '800X600'"},
+        {{"--window", "99999999999x600"},
+         "--window takes WIDTHxHEIGHT, at least 320x240, not '99999999999x600'"},
+        {{"--scale", "2", "--window", "800x600"},
+         "--scale, --window, --fullscreen and --change-mode: choose one"},
+        {{"-f", "--scale", "2"}, "--scale, --window, --fullscreen and --change-mode: choose one"},
+        {{"--fullscreen", "--change-mode"},
+         "--scale, --window, --fullscreen and --change-mode: choose one"},
     };
     for (const row &r : rows) {
         const options_result result = parse(r.words);
@@ -75,10 +150,21 @@ TEST(OptionsTest, WhatIsRefusedSaysWhyWithTheUsageOnOneLine) {
     }
 }
 
+// getopt_long keeps its place between calls: a second parse must not start where the first
+// stopped.
+TEST(OptionsTest, EachParseStartsAfresh) {
+    ASSERT_TRUE(parse({"-f", "--bogus"}).error);
+    const options_result again = parse({"--scale", "2"});
+    ASSERT_FALSE(again.error) << *again.error;
+    EXPECT_EQ(again.chosen.window.width, 1280);
+    EXPECT_EQ(again.chosen.fullscreen, 0);
+}
+
 TEST(OptionsTest, HelpNamesEveryOptionAndThePauseKey) {
     const std::string help = options_help();
-    for (const char *word : {"--fullscreen", "-f,", "--record FILE", "--force", "--play FILE",
-                             "--help", "-h,", "--version", "P, Pause", "4096 balls"}) {
+    for (const char *word :
+         {"--fullscreen", "-f,", "--scale N", "--window WxH", "--change-mode", "--record FILE",
+          "--force", "--play FILE", "--help", "-h,", "--version", "P, Pause", "4096 balls"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -291,18 +291,23 @@ def mode_requests(game):
         return []
 
 
-def expect_modes(count, fullscreen):
-    """The game asked for `count` 640x480 modes so far, each full screen when asked, and the
-    last one with OpenGL (play's)."""
-    @step(f"the game asked for {count} 640x480 modes, {'all' if fullscreen else 'none'} full "
-          f"screen")
+def expect_modes(count, fullscreen, size="window"):
+    """The game asked for `count` modes so far, each full screen when asked, and the last one
+    with OpenGL (play's): of the screen's own size, or of the window's 640x480."""
+    @step(f"the game asked for {count} {size}-sized modes, {'all' if fullscreen else 'none'} "
+          f"full screen")
     def run(game):
         if not SHIM:
             raise Failure("CIRKULON_E2E_VIDEO_MODE_LOG does not name the video_mode_log shim")
         requests = mode_requests(game)
         wanted = SDL_FULLSCREEN if fullscreen else 0
+        if size == "screen":
+            screen = run_tool(["xdotool", "getdisplaygeometry"]).split()
+            width, height = int(screen[0]), int(screen[1])
+        else:
+            width, height = WIDTH, HEIGHT
         if (len(requests) != count
-                or any((w, h, flags & SDL_FULLSCREEN) != (WIDTH, HEIGHT, wanted)
+                or any((w, h, flags & SDL_FULLSCREEN) != (width, height, wanted)
                        for w, h, _, flags in requests)
                 or (count == 2 and not requests[-1][3] & SDL_OPENGL)):
             raise Failure(f"the game asked for {requests}")
@@ -469,13 +474,16 @@ SCENARIOS = [
                                  expect_usage_error(), expect_no_files_written()],
                args=arguments, **NO_DISPLAY)
       for name, arguments in USAGE_ERRORS),
-    # Both video modes, the title's and play's, are full screen when asked, and only then.
+    # Both video modes, the title's and play's, are full screen when asked, and only then:
+    # at the screen's own size, or at 640x480 when the player asks for the old mode change.
     *(Scenario(f"full-screen-{name}",
-               [expect_full_screen("title"), expect_modes(1, True), tap_keys_mid_screen("space"),
-                expect_full_screen("play"), expect_modes(2, True),
-                tap_keys_mid_screen("Escape"), expect_exit(0), expect_score_line()],
+               [expect_full_screen("title"), expect_modes(1, True, size),
+                tap_keys_mid_screen("space"), expect_full_screen("play"),
+                expect_modes(2, True, size), tap_keys_mid_screen("Escape"), expect_exit(0),
+                expect_score_line()],
                wait_for_title=False, env=MODE_LOGGING, args=[option])
-      for name, option in (("long", "--fullscreen"), ("short", "-f"))),
+      for name, option, size in (("long", "--fullscreen", "screen"), ("short", "-f", "screen"),
+                                 ("change-mode", "--change-mode", "window"))),
     Scenario("windowed", [expect_modes(1, False), *start_play(), expect_modes(2, False),
                           key_down("Escape"), expect_exit(0)], env=MODE_LOGGING),
 ]
