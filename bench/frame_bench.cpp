@@ -8,8 +8,8 @@
 #include "physics.hpp"
 #include "player.hpp"
 #include "replay.hpp"
-#include "runner.hpp"
 #include "roller.hpp"
+#include "runner.hpp"
 #include "timeline.hpp"
 #include "window.hpp"
 
