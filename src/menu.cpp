@@ -5,8 +5,12 @@
 #include "graphic.hpp"
 #include "platform.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <new>
+#include <string>
+
+#include <unistd.h>
 
 namespace cirkulon {
 
@@ -55,6 +59,28 @@ bool handle_event(const SDL_Event &event) {
     }
 }
 
+// Opens the picture from the working directory, as the game always has, and when it is not
+// there from beside the game's own executable, so the built game starts from any directory.
+// When neither has it, the error is the working directory's, which names the picture.
+SDL_RWops *open_title_picture() {
+    SDL_RWops *file = SDL_RWFromFile(kMenuPicture, "rb");
+    if (file != nullptr) {
+        return file;
+    }
+    const std::string not_here = SDL_GetError();
+    char executable[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length > 0) {
+        std::string beside(executable, static_cast<std::size_t>(length));
+        beside.replace(beside.rfind('/') + 1, std::string::npos, kMenuPicture);
+        file = SDL_RWFromFile(beside.c_str(), "rb");
+    }
+    if (file == nullptr) {
+        SDL_SetError("%s", not_here.c_str());
+    }
+    return file;
+}
+
 } // namespace
 
 void menu_init(int fullscreen) {
@@ -71,7 +97,7 @@ void menu_init(int fullscreen) {
 void menu_create(int fullscreen) {
     menu_init(fullscreen);
     menu &title = *g_game->menu;
-    SDL_Surface *image = SDL_LoadBMP_RW(SDL_RWFromFile(kMenuPicture, "rb"), 1);
+    SDL_Surface *image = SDL_LoadBMP_RW(open_title_picture(), 1);
     if (image == nullptr) {
         // Nothing to show: the title screen cannot go on.
         std::fprintf(stderr, "Impossible de charger %s: %s\n", kMenuPicture, SDL_GetError());
