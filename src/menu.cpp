@@ -59,13 +59,13 @@ bool handle_event(const SDL_Event &event) {
     }
 }
 
-// Opens the picture from the working directory, as the game always has, and when it is not
+// Loads the picture from the working directory, as the game always has, and when it is not
 // there from beside the game's own executable, so the built game starts from any directory.
 // When neither has it, the error is the working directory's, which names the picture.
-SDL_RWops *open_title_picture() {
+SDL_Surface *load_title_picture() {
     SDL_RWops *file = SDL_RWFromFile(kMenuPicture, "rb");
     if (file != nullptr) {
-        return file;
+        return SDL_LoadBMP_RW(file, 1);
     }
     const std::string not_here = SDL_GetError();
     char executable[PATH_MAX];
@@ -77,8 +77,9 @@ SDL_RWops *open_title_picture() {
     }
     if (file == nullptr) {
         SDL_SetError("%s", not_here.c_str());
+        return nullptr;
     }
-    return file;
+    return SDL_LoadBMP_RW(file, 1);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ void menu_init(int fullscreen) {
 void menu_create(int fullscreen) {
     menu_init(fullscreen);
     menu &title = *g_game->menu;
-    SDL_Surface *image = SDL_LoadBMP_RW(open_title_picture(), 1);
+    SDL_Surface *image = load_title_picture();
     if (image == nullptr) {
         // Nothing to show: the title screen cannot go on.
         std::fprintf(stderr, "Impossible de charger %s: %s\n", kMenuPicture, SDL_GetError());
