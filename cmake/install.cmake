@@ -1,4 +1,5 @@
-# Installation of the game (launcher, data, desktop entry, icon, AppStream metainfo, manual page) and its Debian package.
+# Installation of the game (launcher, data, desktop entry, icon, AppStream metainfo, manual
+# pages) and of its replay tool, and their Debian package.
 #
 # The default layout suits any prefix: the launcher in bin/, the game itself in
 # libexec/cirkulon/, its title picture in share/cirkulon/. With CMAKE_INSTALL_BINDIR=games
@@ -35,19 +36,28 @@ file(RELATIVE_PATH CIRKULON_LAUNCHER_TO_GAME
 configure_file(${PROJECT_SOURCE_DIR}/cmake/cirkulon-launcher.in
   ${PROJECT_BINARY_DIR}/launcher/cirkulon @ONLY)
 
-# Manual pages are installed compressed, without a time stamp, as distributions ship them.
+# Manual pages are installed compressed, without a time stamp, as distributions ship them: the
+# game's in section 6, the replay tool's in section 1.
 find_program(CIRKULON_GZIP gzip REQUIRED)
-set(cirkulon_man_page ${PROJECT_BINARY_DIR}/man/cirkulon.6)
-add_custom_command(OUTPUT ${cirkulon_man_page}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/cirkulon.6 ${cirkulon_man_page}
-  COMMAND ${CIRKULON_GZIP} -9nf ${cirkulon_man_page}
-  DEPENDS ${PROJECT_SOURCE_DIR}/data/cirkulon.6
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(cirkulon_man_page ALL DEPENDS ${cirkulon_man_page}.gz)
+foreach(page IN ITEMS cirkulon.6 cirkulon-replay.1)
+  set(built_page ${PROJECT_BINARY_DIR}/man/${page})
+  add_custom_command(OUTPUT ${built_page}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/${page} ${built_page}
+    COMMAND ${CIRKULON_GZIP} -9nf ${built_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/${page}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND cirkulon_man_pages ${built_page}.gz)
+  string(REGEX REPLACE "^.*\\." "" section ${page})
+  install(FILES ${built_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(cirkulon_man_pages ALL DEPENDS ${cirkulon_man_pages})
 
 install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/cirkulon DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS cirkulon RUNTIME DESTINATION ${CIRKULON_INSTALL_GAMEDIR})
+# The replay tool needs no data and no working directory of its own: it is started by its name,
+# beside the launcher.
+install(TARGETS cirkulon-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/menu.bmp DESTINATION ${CIRKULON_INSTALL_GAMEDATADIR})
 install(FILES data/cirkulon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${CIRKULON_APP_ID}.desktop)
@@ -57,7 +67,6 @@ install(FILES data/cirkulon.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps RENAME ${CIRKULON_APP_ID}.png)
 install(FILES data/cirkulon.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME ${CIRKULON_APP_ID}.metainfo.xml)
-install(FILES ${cirkulon_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The Debian package says the same in Debian's own files (below): its copyright file holds the
 # licence and its changelog.gz the changes, so these two stay out of it.

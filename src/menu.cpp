@@ -8,11 +8,15 @@
 #include "window.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
+
+#include <unistd.h>
 
 namespace cirkulon {
 
@@ -115,6 +119,29 @@ double blend(const std::uint8_t *pixels, int pitch, int x0, int y0, int x1, int 
     return top + (bottom - top) * fy;
 }
 
+// Loads the picture from the working directory, as the game always has, and when it is not
+// there from beside the game's own executable, so the built game starts from any directory.
+// When neither has it, the error is the working directory's, which names the picture.
+SDL_Surface *load_title_picture() {
+    SDL_RWops *file = SDL_RWFromFile(kMenuPicture, "rb");
+    if (file != nullptr) {
+        return SDL_LoadBMP_RW(file, 1);
+    }
+    const std::string not_here = SDL_GetError();
+    char executable[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length > 0) {
+        std::string beside(executable, static_cast<std::size_t>(length));
+        beside.replace(beside.rfind('/') + 1, std::string::npos, kMenuPicture);
+        file = SDL_RWFromFile(beside.c_str(), "rb");
+    }
+    if (file == nullptr) {
+        SDL_SetError("%s", not_here.c_str());
+        return nullptr;
+    }
+    return SDL_LoadBMP_RW(file, 1);
+}
+
 // Where a pixel's centre of the scaled picture falls in the original: its two neighbours there
 // and the weight of the second.
 struct sample {
@@ -185,7 +212,7 @@ SDL_Surface *menu_scale_picture(SDL_Surface *picture, int width, int height) {
 void menu_create(int fullscreen) {
     menu_init(fullscreen);
     menu &title = *g_game->menu;
-    SDL_Surface *image = SDL_LoadBMP_RW(SDL_RWFromFile(kMenuPicture, "rb"), 1);
+    SDL_Surface *image = load_title_picture();
     if (image == nullptr) {
         // Nothing to show: the title screen cannot go on.
         std::fprintf(stderr, "Impossible de charger %s: %s\n", kMenuPicture, SDL_GetError());

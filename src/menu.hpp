@@ -10,7 +10,8 @@ struct menu {
     SDL_Surface *screen; // the title screen's plain 16-bit video surface
 };
 
-// The picture the title screen shows, opened by its bare name from the working directory.
+// The picture the title screen shows, opened by its bare name from the working directory, or
+// from beside the executable when the working directory has none.
 constexpr const char *kMenuPicture = "menu.bmp";
 
 // Sets up the title screen and loads its picture; a non-zero flag asks for the full screen.

@@ -22,6 +22,11 @@ import time
 
 CAPTION = "Cirkulon by Talmer & Vesk'"
 PICTURE_NAME = "menu.bmp"
+# Where a scenario puts the title picture: the game looks in its working directory first,
+# then beside its own executable.
+PICTURE_IN_WORKDIR = "workdir"
+PICTURE_BESIDE_GAME = "beside the game"
+PICTURE_NOWHERE = "nowhere"
 START_POINT = (320, 405)  # window pixel in the middle of the title screen's START area
 
 # The title screen draws in a 16-bit mode, so each channel of the picture lands on screen
@@ -124,7 +129,7 @@ class Game:
     """One run of the game binary in its own working directory. Its standard output and error
     are kept outside that directory, so that the directory shows what the game wrote."""
 
-    def __init__(self, binary, picture, wm_close, workdir, with_picture, display=True,
+    def __init__(self, binary, picture, wm_close, workdir, picture_place, display=True,
                  env_changes=None, args=(), files=None, replay=None):
         self.binary = binary
         self.wm_close_tool = wm_close
@@ -133,8 +138,16 @@ class Game:
         self.outdir = workdir
         self.workdir = os.path.join(workdir, "run")
         os.mkdir(self.workdir)
-        if with_picture:
+        if picture_place == PICTURE_IN_WORKDIR:
             shutil.copy(picture, os.path.join(self.workdir, PICTURE_NAME))
+        else:
+            # The build keeps a picture beside the game: a copy of the game in a directory of
+            # its own has one there only when the scenario puts it there.
+            own_dir = os.path.join(workdir, "game")
+            os.mkdir(own_dir)
+            self.binary = shutil.copy(binary, own_dir)
+            if picture_place == PICTURE_BESIDE_GAME:
+                shutil.copy(picture, os.path.join(own_dir, PICTURE_NAME))
         for name, content in (files or {}).items():
             with open(os.path.join(self.workdir, name), "wb") as given:
                 given.write(content)
@@ -678,23 +691,24 @@ def run_replay(game, name, *options):
 
 
 class Scenario:
-    """Steps run in order on one run of the game. With the picture in its working directory,
-    the game is first given time to show it, unless `wait_for_title` is false. With `display`
+    """Steps run in order on one run of the game. `picture` says where the title picture is
+    (PICTURE_IN_WORKDIR, PICTURE_BESIDE_GAME or PICTURE_NOWHERE). With a picture, the game is
+    first given time to show it, unless `wait_for_title` is false. With `display`
     false the game runs without DISPLAY and SDL_VIDEODRIVER, and so does the scenario. `env`
     sets further variables for the game alone (None unsets one). `args` are the game's command
     line; `files` maps names to the bytes of files put in its working directory before it
     starts."""
 
-    def __init__(self, name, steps, with_picture=True, wait_for_title=True, display=True,
-                 env=None, args=(), files=None):
+    def __init__(self, name, steps, picture=PICTURE_IN_WORKDIR, wait_for_title=True,
+                 display=True, env=None, args=(), files=None):
         self.name = name
         self.args = args
         self.files = files
         self.steps = steps
-        self.with_picture = with_picture
+        self.picture = picture
         self.display = display
         self.env = env or {}
-        self.wait_for_title = with_picture and wait_for_title and display
+        self.wait_for_title = picture != PICTURE_NOWHERE and wait_for_title and display
 
 
 def run_scenario(scenario, args):
@@ -704,7 +718,7 @@ def run_scenario(scenario, args):
     game = None
     current = "start the game"
     try:
-        game = Game(args.game, args.picture, args.wm_close, workdir, scenario.with_picture,
+        game = Game(args.game, args.picture, args.wm_close, workdir, scenario.picture,
                     scenario.display, scenario.env, scenario.args, scenario.files, args.replay)
         if scenario.wait_for_title:
             current = "wait for the title screen"

@@ -14,9 +14,10 @@ Run: with-xvfb title_screen.py --game build/cirkulon --picture data/menu.bmp
 
 import sys
 
-from harness import (CAPTION, QUIT_TIMEOUT, Scenario, click, expect_exit, expect_play, expect_quiet,
-                     expect_running, expect_stderr_line, expect_title, expect_window, key_down,
-                     key_up, main, press, tap_keys, wm_close)
+from harness import (CAPTION, PICTURE_BESIDE_GAME, PICTURE_NOWHERE, QUIT_TIMEOUT, Scenario,
+                     click, expect_exit, expect_play, expect_quiet, expect_running,
+                     expect_stderr_line, expect_title, expect_window, key_down, key_up, main,
+                     press, tap_keys, wm_close)
 
 # Window pixels, both bounds included: START takes the left button only, QUIT any button.
 START_INSIDE = [(220, 390), (420, 420), (320, 405)]
@@ -62,9 +63,17 @@ SCENARIOS = [
     Scenario("quit-area-ignored-in-play",
              [press(1, *START), expect_play(), *(click(button, *QUIT) for button in BUTTONS),
               expect_running(1.0), key_down("Escape"), expect_exit(0)]),
+    # The picture is taken from the working directory first, then from beside the game.
     Scenario("missing-picture",
+             [expect_exit(1), expect_stderr_line("Impossible de charger menu.bmp: Couldn't open")],
+             picture=PICTURE_NOWHERE),
+    Scenario("picture-beside-the-game",
+             [expect_title(1.0), key_down("Escape"), expect_exit(0), expect_quiet()],
+             picture=PICTURE_BESIDE_GAME),
+    Scenario("damaged-picture-here-not-passed-over",
              [expect_exit(1), expect_stderr_line("Impossible de charger menu.bmp: ")],
-             with_picture=False),
+             picture=PICTURE_BESIDE_GAME, wait_for_title=False,
+             files={"menu.bmp": b"not a picture\n"}),
 ]
 
 if __name__ == "__main__":
