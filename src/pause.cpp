@@ -6,6 +6,7 @@
 #include "happenings.hpp"
 #include "platform.hpp"
 #include "player.hpp"
+#include "window.hpp"
 
 #include <GL/glu.h>
 #include <GL/glut.h>
@@ -21,11 +22,11 @@ namespace {
 constexpr const char *kPausedWord = "PAUSED";
 constexpr const char *kPausedHint = "P to go on, Esc to quit";
 
-// The words are laid out on a 640x480 picture stretched over the viewport, so they grow with
-// it. Heights are of the stroke font's capitals, about 100 of its units; y counts from the
-// bottom.
-constexpr double kPictureWidth = 640.0;
-constexpr double kPictureHeight = 480.0;
+// The words are laid out on the game's 640x480 picture stretched over the viewport, so they
+// grow with it. Heights are of the stroke font's capitals, about 100 of its units; y counts from
+// the bottom.
+constexpr double kLayoutWidth = kPictureWidth;
+constexpr double kLayoutHeight = kPictureHeight;
 constexpr double kWordScale = 0.5;  // PAUSED: capitals 50 px high
 constexpr double kHintScale = 0.18; // the hint: capitals 18 px high
 constexpr double kWordBaseline = 238.0;
@@ -70,9 +71,9 @@ double stroke_width(const char *text, double scale) {
 
 void centred_line(const char *text, double baseline, double scale, float line_width,
                   double viewport_rows) {
-    glLineWidth(line_width * static_cast<float>(viewport_rows / kPictureHeight));
+    glLineWidth(line_width * static_cast<float>(viewport_rows / kLayoutHeight));
     glPushMatrix();
-    glTranslated((kPictureWidth - stroke_width(text, scale)) / 2.0, baseline, 0.0);
+    glTranslated((kLayoutWidth - stroke_width(text, scale)) / 2.0, baseline, 0.0);
     glScaled(scale, scale, 1.0);
     for (const char *c = text; *c != '\0'; ++c) {
         glutStrokeCharacter(GLUT_STROKE_ROMAN, *c);
@@ -140,7 +141,7 @@ void pause_display() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0.0, kPictureWidth, 0.0, kPictureHeight);
+    gluOrtho2D(0.0, kLayoutWidth, 0.0, kLayoutHeight);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -149,12 +150,12 @@ void pause_display() {
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    black_quad(0.0, 0.0, kPictureWidth, kPictureHeight, kDimAlpha);
+    black_quad(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
     const double half_panel =
         std::max(stroke_width(kPausedWord, kWordScale), stroke_width(kPausedHint, kHintScale)) /
             2.0 +
         kPanelMargin;
-    black_quad(kPictureWidth / 2.0 - half_panel, kPanelBelow, kPictureWidth / 2.0 + half_panel,
+    black_quad(kLayoutWidth / 2.0 - half_panel, kPanelBelow, kLayoutWidth / 2.0 + half_panel,
                kPanelAbove, kPanelAlpha);
     glDisable(GL_BLEND);
     glColor3f(1.0f, 1.0f, 1.0f);
