@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -53,13 +52,12 @@ struct pass_group {
 };
 
 struct recorder_state {
-    // The file, from recorder_open to the end of play (or to recorder_close).
+    // The file: checked by recorder_open, opened only when play begins, closed at its end.
+    std::string path;       // as opened
+    std::string name;       // as the player gave it, for messages
+    bool overwrite = false; // the player said an existing file may go
+    bool chosen = false;    // recorder_open said yes: play records when it begins
     int fd = -1;
-    std::string path;  // as opened
-    std::string name;  // as the player gave it, for messages
-    bool made = false; // made here: the one file a recording that never begins removes
-    dev_t device = 0;  // which file it is, so that only this one is ever removed
-    ino_t inode = 0;
     bool begun = false; // play has begun: the file is the recording's, whatever comes
 
     // The recording, from recorder_begin to the end of play or a failed write.
@@ -284,11 +282,6 @@ void recorder_play_ended(play_ending how) {
     close_file();
 }
 
-// Whatever way the process ends before play began, a file made for the recording goes with it.
-void close_at_exit() {
-    recorder_close();
-}
-
 std::string header() {
     char when[64] = "";
     const std::time_t now = std::time(nullptr);
@@ -303,25 +296,55 @@ std::string header() {
            "# so a recording holds no seed: only the clock's readings and the events.\n";
 }
 
-// Opens what is already at path for the recording. A regular file is overwritten only when the
-// player said so; a device or a pipe holds nothing to lose and is written to as it is. A pipe is
-// opened without waiting: one with no reader is refused at once instead of hanging the game.
-int open_existing(const std::string &path, bool overwrite) {
-    struct stat there {};
-    if (stat(path.c_str(), &there) != 0) {
-        return -1;
-    }
-    if (S_ISDIR(there.st_mode)) {
-        errno = EISDIR;
-        return -1;
-    }
-    if (S_ISREG(there.st_mode) && !overwrite) {
-        errno = EEXIST;
-        return -1;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+// Opens path to write the recording, appending, so that other writes to a shared descriptor
+// (a terminal's, a redirected standard output's) are not written over; without waiting, so that
+// a pipe nobody reads is refused at once instead of hanging the game.
+int open_for_recording(const std::string &path, int create) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | create, 0644);
     if (fd >= 0) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+// Why path cannot take the recording, found without making or changing anything there: 0 when
+// it can. A regular file is overwritten only when the player said so (EEXIST otherwise); a
+// device or a pipe holds nothing to lose and is written to as it is; a new file needs a
+// directory that takes it.
+int why_not_recordable(const std::string &path, bool overwrite) {
+    struct stat there {};
+    if (stat(path.c_str(), &there) != 0) {
+        if (errno != ENOENT) {
+            return errno;
+        }
+        const std::size_t slash = path.rfind('/');
+        const std::string directory = slash == std::string::npos ? "."
+                                      : slash == 0               ? "/"
+                                                                 : path.substr(0, slash);
+        return access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+    if (S_ISDIR(there.st_mode)) {
+        return EISDIR;
+    }
+    if (S_ISREG(there.st_mode) && !overwrite) {
+        return EEXIST;
+    }
+    const int fd = open_for_recording(path, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    close(fd);
+    return 0;
+}
+
+// The file, made or emptied only now that play begins: a game that ends on the title screen
+// leaves whatever is at the path as it was, another game's recording included.
+int open_at_play() {
+    int fd = open_for_recording(g_recorder.path, O_CREAT | O_EXCL);
+    if (fd < 0 && errno == EEXIST) {
+        const int why = why_not_recordable(g_recorder.path, g_recorder.overwrite);
+        errno = why;
+        fd = why == 0 ? open_for_recording(g_recorder.path, 0) : -1;
     }
     return fd;
 }
@@ -331,35 +354,30 @@ int open_existing(const std::string &path, bool overwrite) {
 bool recorder_open(const std::string &path, const std::string &name, bool overwrite,
                    std::string &error) {
     recorder_close();
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    const bool made = fd >= 0;
-    if (fd < 0 && errno == EEXIST) {
-        fd = open_existing(path, overwrite);
-    }
-    if (fd < 0) {
-        error = errno == EEXIST ? name + " already exists; add --force to overwrite it"
-                                : "cannot record to " + name + ": " + std::strerror(errno);
+    g_recorder = recorder_state{};
+    if (const int why = why_not_recordable(path, overwrite); why != 0) {
+        error = why == EEXIST ? name + " already exists; add --force to overwrite it"
+                              : "cannot record to " + name + ": " + std::strerror(why);
         return false;
     }
-    static const bool close_registered = std::atexit(close_at_exit) == 0;
-    static_cast<void>(close_registered);
-    struct stat file {};
-    fstat(fd, &file);
-    g_recorder = recorder_state{};
-    g_recorder.fd = fd;
     g_recorder.path = path;
     g_recorder.name = name;
-    g_recorder.made = made;
-    g_recorder.device = file.st_dev;
-    g_recorder.inode = file.st_ino;
+    g_recorder.overwrite = overwrite;
+    g_recorder.chosen = true;
     return true;
 }
 
 void recorder_begin() {
-    if (g_recorder.fd < 0 || g_recorder.begun) {
+    if (!g_recorder.chosen || g_recorder.begun) {
         return;
     }
     g_recorder.begun = true;
+    g_recorder.fd = open_at_play();
+    if (g_recorder.fd < 0) {
+        std::fprintf(stderr, "cirkulon: cannot record to %s: %s; play goes on unrecorded\n",
+                     g_recorder.name.c_str(), std::strerror(errno));
+        return;
+    }
     g_recorder.active = true;
     g_recorder.inner = platform_current_hooks();
     // An earlier file's tail must not outlast the new recording; a device has none.
@@ -382,22 +400,12 @@ runner_listener recorder_listener() {
 }
 
 void recorder_close() {
-    if (g_recorder.fd < 0) {
-        return;
-    }
-    if (!g_recorder.begun && g_recorder.made) {
-        // Only the file made here: another game may have put its own under the name since.
-        struct stat now {};
-        if (stat(g_recorder.path.c_str(), &now) == 0 && now.st_dev == g_recorder.device &&
-            now.st_ino == g_recorder.inode) {
-            unlink(g_recorder.path.c_str());
-        }
-    }
     if (g_recorder.active) {
         g_recorder.active = false;
         unhook();
     }
     close_file();
+    g_recorder.chosen = false;
 }
 
 bool recorder_active() {

@@ -213,7 +213,8 @@ TEST(RecorderFailureTest, AWriteFailureIsSaidOnceAndPlayGoesOn) {
 }
 
 // What is left at the recording's path when the game ends before play begins (the player quit
-// from the title screen): only a file this game made goes, and only while it is still the one.
+// from the title screen): what was there, or what another game put there meanwhile, since this
+// game makes nothing there before its play begins.
 TEST(RecorderFileTest, AGameThatNeverPlaysLeavesOnlyWhatWasThere) {
     struct lifetime_case {
         const char *name;
@@ -225,7 +226,7 @@ TEST(RecorderFileTest, AGameThatNeverPlaysLeavesOnlyWhatWasThere) {
     const lifetime_case cases[] = {
         {"a new file goes", false, false, false, ""},
         {"an overwritten file is kept as it was", true, false, true, "old game\n"},
-        {"another game's file under the name stays", false, true, true, "other game\n"},
+        {"another game's recording under the name stays", false, true, true, "other game\n"},
     };
     for (const lifetime_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +238,7 @@ TEST(RecorderFileTest, AGameThatNeverPlaysLeavesOnlyWhatWasThere) {
         }
         std::string error;
         ASSERT_TRUE(recorder_open(path, path, true, error)) << error;
+        EXPECT_EQ(exists(path), c.there_before) << "nothing is made before play begins";
         if (c.replaced_meanwhile) {
             std::remove(path.c_str());
             std::FILE *file = std::fopen(path.c_str(), "wb");
@@ -250,6 +252,27 @@ TEST(RecorderFileTest, AGameThatNeverPlaysLeavesOnlyWhatWasThere) {
         }
         std::remove(path.c_str());
     }
+}
+
+// Two games on one name: the second begins to play after the first, without --force, and finds
+// the first one's recording there. It says so and plays on unrecorded; the recording stays.
+TEST(RecorderFileTest, AFileThatAppearedBeforePlayIsLeftToItsGame) {
+    fake_platform_install();
+    const std::string path = fresh_path(".rec");
+    std::string error;
+    ASSERT_TRUE(recorder_open(path, "both.rec", false, error)) << error;
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    std::fputs("the other game\n", file);
+    std::fclose(file);
+    ::testing::internal::CaptureStderr();
+    recorder_begin();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "cirkulon: cannot record to both.rec: File exists; play goes on unrecorded\n");
+    EXPECT_FALSE(recorder_active());
+    recorder_close();
+    EXPECT_EQ(read_file(path), "the other game\n");
+    std::remove(path.c_str());
+    fake_platform_remove();
 }
 
 TEST(RecorderFileTest, WhatCannotBeRecordedIntoIsSaidBeforePlay) {
