@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,10 +133,30 @@ double median_of(std::vector<double> &values) {
     return values[values.size() / 2];
 }
 
+// The medians of a pass timed in pairs, once without what is measured and once with it, in
+// turn, so that each pair runs under the same load; the time with it is the benchmark's. The
+// cost is the ratio of the two medians, set as counters named OFF_us, ON_us and cost_pct.
+template <typename Pass, typename AfterPair>
+void time_in_pairs(benchmark::State &state, const char *off_name, const char *on_name,
+                   Pass timed_pass, AfterPair after_pair) {
+    std::vector<double> off;
+    std::vector<double> on;
+    for (auto _ : state) {
+        off.push_back(timed_pass(false));
+        on.push_back(timed_pass(true));
+        state.SetIterationTime(on.back());
+        after_pair(on.size());
+    }
+    const double off_median = median_of(off);
+    const double on_median = median_of(on);
+    state.counters[std::string(off_name) + "_us"] = 1e6 * off_median;
+    state.counters[std::string(on_name) + "_us"] = 1e6 * on_median;
+    state.counters["cost_pct"] = 100.0 * (on_median / off_median - 1.0);
+}
+
 // A pass as the game loop runs it, the input drained and physics_update, then the recorder's
-// end of the pass, timed in pairs: once on the bare fake clock, once with the recorder's hooks
-// around it, writing to /dev/null as the game writes its file. Each pair runs under the same
-// load, so the cost is the ratio of the medians of the two halves.
+// end of the pass: once on the bare fake clock, once with the recorder's hooks around it,
+// writing to /dev/null as the game writes its file.
 void BM_StepRecording(benchmark::State &state) {
     const field_copy field = build_field(static_cast<int>(state.range(0)));
     const platform_hooks bare = platform_current_hooks();
@@ -148,70 +169,48 @@ void BM_StepRecording(benchmark::State &state) {
     const platform_hooks recording = platform_current_hooks();
     const runner_listener recorder = recorder_listener();
     happening_list happenings;
-    const auto timed_pass = [&field, &recorder, &happenings](const platform_hooks &hooks) {
-        platform_set_hooks(hooks);
+    const auto timed_pass = [&](bool recorded) {
+        platform_set_hooks(recorded ? recording : bare);
         field.restore();
         SDL_Event event{};
         const auto start = bench_clock::now();
         while (platform_poll_event(&event) != 0) {
         }
         physics_update();
-        if (hooks.tally != nullptr) {
+        if (recorded) {
             recorder.pass_ended(happenings);
         }
         return seconds_since(start);
     };
-    std::vector<double> unrecorded;
-    std::vector<double> recorded;
-    for (auto _ : state) {
-        unrecorded.push_back(timed_pass(bare));
-        recorded.push_back(timed_pass(recording));
-        state.SetIterationTime(recorded.back());
-    }
+    time_in_pairs(state, "unrecorded", "recorded", timed_pass, [](std::size_t) {});
     recorder_close();
     platform_set_hooks(bare);
-    const double off = median_of(unrecorded);
-    const double on = median_of(recorded);
     state.counters["balls"] = static_cast<double>(field.balls.size());
-    state.counters["unrecorded_us"] = 1e6 * off;
-    state.counters["recorded_us"] = 1e6 * on;
-    state.counters["cost_pct"] = 100.0 * (on / off - 1.0);
 }
 
-// The step with its happenings noted, as the runner has them noted, and with none noted,
-// timed in pairs under the same load: the cost of the list is the ratio of the two medians.
+// The step with its happenings noted, as the runner has them noted, and with none noted.
 void BM_StepHappenings(benchmark::State &state) {
     const field_copy field = build_field(static_cast<int>(state.range(0)));
     happening_list happenings;
-    const auto timed_step = [&field](happening_list *list) {
-        g_game->happenings = list;
+    const auto timed_step = [&](bool noted) {
+        g_game->happenings = noted ? &happenings : nullptr;
         field.restore();
         const auto start = bench_clock::now();
         physics_update();
         return seconds_since(start);
     };
-    std::vector<double> unnoted;
-    std::vector<double> noted;
     std::size_t most = 0;
     std::size_t capacity = 0;
     std::size_t grew = 0; // passes after the first whose list had to grow
-    for (auto _ : state) {
-        unnoted.push_back(timed_step(nullptr));
-        noted.push_back(timed_step(&happenings));
-        state.SetIterationTime(noted.back());
+    time_in_pairs(state, "unnoted", "noted", timed_step, [&](std::size_t pairs) {
         most = std::max(most, happenings.size());
-        grew += noted.size() > 1 && happenings.capacity() != capacity ? 1 : 0;
+        grew += pairs > 1 && happenings.capacity() != capacity ? 1 : 0;
         capacity = happenings.capacity();
-    }
+    });
     g_game->happenings = nullptr;
-    const double off = median_of(unnoted);
-    const double on = median_of(noted);
     state.counters["balls"] = static_cast<double>(field.balls.size());
     state.counters["happenings"] = static_cast<double>(most);
     state.counters["grew"] = static_cast<double>(grew);
-    state.counters["unnoted_us"] = 1e6 * off;
-    state.counters["noted_us"] = 1e6 * on;
-    state.counters["cost_pct"] = 100.0 * (on / off - 1.0);
 }
 
 // A fixed number of steps, with the happenings noted (1) or not (0), for counting instructions

@@ -1,7 +1,6 @@
 // happenings.cpp: noting what happened in a pass, and the words that name it.
 #include "happenings.hpp"
 
-#include "game.hpp"
 #include "timeline.hpp"
 
 namespace cirkulon {
@@ -67,12 +66,6 @@ void put_run(std::string &line, const std::string &word, std::size_t count) {
 }
 
 } // namespace
-
-void happenings_note(const happening &what) {
-    if (happening_list *list = g_game->happenings) {
-        list->push_back(what);
-    }
-}
 
 std::string happenings_line(const happening_list &list) {
     std::string line;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ending.hpp"
+#include "game.hpp"
 
 #include <cstdint>
 #include <string>
@@ -41,7 +42,12 @@ struct happening {
 using happening_list = std::vector<happening>;
 
 // Notes a happening of the pass under way in the list the game record points to, if any.
-void happenings_note(const happening &what);
+// Inline: a pass at the ball limit notes thousands of touches and bounces.
+inline void happenings_note(const happening &what) {
+    if (happening_list *list = g_game->happenings) {
+        list->push_back(what);
+    }
+}
 
 // The pass's happenings as one line of words, for tests and cirkulon-replay --happenings:
 // touch+20 (a counted touch), touch (one that did not count), mother+20, paddle, bounce, lost,

@@ -62,6 +62,7 @@ void go_on() {
     shift_timer(paddle.speed_tick, length_ms);
     shift_timer(paddle.inverser_tick, length_ms);
     shift_timer(paddle.size_tick, length_ms);
+    happenings_note({.kind = happening_kind::resumed});
 }
 
 double stroke_width(const char *text, double scale) {
@@ -108,7 +109,6 @@ void pause_key_down() {
         stand_still();
     } else {
         go_on();
-        happenings_note({happening_kind::resumed});
     }
 }
 

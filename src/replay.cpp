@@ -20,8 +20,7 @@ timeline_error at(const timeline_command &command, std::string message) {
 // The commands of a checked timeline, one at a time, and what the run must know ahead of them.
 struct command_source {
     std::function<bool(timeline_command &, std::optional<timeline_error> &)> next;
-    bool recording;            // it has an end line
-    std::int64_t recorded_end; // ... this one
+    std::int64_t recorded_end; // the end line, if it is a recording; 0 for none
     const std::string &state;  // the recorded state, if any
 };
 
@@ -31,10 +30,10 @@ struct run_state {
     const replay_driver &driver;
     runner &play;
     play_ending ended = play_ending::none;
-    std::int64_t end_line = 0; // the line (start or pass) in which play ended
-    bool end_on_last = false;  // ... and in its last pass
-    std::string end_state;     // the state as play ended, taken before anything else runs
-    std::string end_state_before_pause_fields; // ... as version 0.2.0 wrote it
+    std::int64_t end_line = 0;   // the line (start or pass) in which play ended
+    bool end_on_last = false;    // ... and in its last pass
+    std::string end_state;       // the state as play ended, taken before anything else runs
+    std::uint32_t end_clock = 0; // the clock it was taken at
     std::uint64_t passes = 0;
 };
 
@@ -43,17 +42,19 @@ void note_end(run_state &run, play_ending how, std::int64_t line, bool last) {
     run.ended = how;
     run.end_line = line;
     run.end_on_last = last;
+    run.end_clock = scripted_next_reading();
     const bool field = g_game != nullptr && g_game->map != nullptr;
-    run.end_state = field ? dump_state(scripted_next_reading()) : std::string();
-    run.end_state_before_pause_fields =
-        field ? dump_state(scripted_next_reading(), dump_form::before_pause_fields) : std::string();
+    run.end_state = field ? dump_state(run.end_clock) : std::string();
 }
 
 // A recording of version 0.2.0 holds the state without the pause and the start of play: it is
-// compared with the replayed state written the same way, so it still replays.
+// compared with the replayed state written the same way, so it still replays. Only the end and
+// state lines follow play's end, and neither runs play, so that state is the end state still.
 bool states_agree(const run_state &run, const std::string &recorded) {
-    const bool before_pause_fields = recorded.find("\"start_tick\":") == std::string::npos;
-    return recorded == (before_pause_fields ? run.end_state_before_pause_fields : run.end_state);
+    if (recorded.find("\"start_tick\":") != std::string::npos || run.end_state.empty()) {
+        return recorded == run.end_state;
+    }
+    return recorded == dump_state(run.end_clock, dump_form::before_pause_fields);
 }
 
 replay_result result(const run_state &run, replay_outcome outcome,
@@ -131,7 +132,7 @@ replay_result run_commands(run_state &run) {
         const bool recording_end_line =
             c.kind == timeline_kind::end || c.kind == timeline_kind::state;
         if (run.ended != play_ending::none && !recording_end_line) {
-            if (!script.recording) {
+            if (script.recorded_end == 0) {
                 // A timeline without an end line: what follows play's end is not run.
                 tell_ended(run);
                 return result(run, replay_outcome::ended);
@@ -195,7 +196,7 @@ replay_result run_commands(run_state &run) {
     }
     if (run.ended != play_ending::none) {
         // A recording's end line has already said so.
-        if (!script.recording) {
+        if (script.recorded_end == 0) {
             tell_ended(run);
         }
         return result(run, replay_outcome::ended);
@@ -210,7 +211,7 @@ replay_result run_script(command_source &script, const replay_driver &driver, ru
     const platform_hooks previous = platform_current_hooks();
     scripted_platform_reset();
     platform_set_hooks(scripted_platform_hooks(previous.exit));
-    run_state run{script, driver, play, play_ending::none, 0, false, {}, {}, 0};
+    run_state run{script, driver, play, play_ending::none, 0, false, {}, 0, 0};
     replay_result outcome = run_commands(run);
     platform_set_hooks(previous);
     return outcome;
@@ -232,7 +233,7 @@ replay_result replay_run(const timeline &script, const replay_driver &driver, ru
             command = script.commands[next++];
             return true;
         },
-        recorded_end != 0, recorded_end, script.state};
+        recorded_end, script.state};
     return run_script(source, driver, play);
 }
 
@@ -240,7 +241,7 @@ replay_result replay_run(timeline_file &file, const replay_driver &driver, runne
     command_source source{[&file](timeline_command &command, std::optional<timeline_error> &error) {
                               return timeline_file_next(file, command, error);
                           },
-                          file.recording, file.end_line, file.state};
+                          file.end_line, file.state};
     return run_script(source, driver, play);
 }
 

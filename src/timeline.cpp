@@ -574,7 +574,6 @@ std::optional<timeline_error> timeline_open(const std::string &path, const std::
     if (fault) {
         return fault;
     }
-    file.recording = reading->reader.end_line != 0;
     file.end_line = reading->reader.end_line;
     file.state = std::move(reading->reader.state);
     if (!reading->is_held && ::lseek(reading->fd, 0, SEEK_SET) != 0) {

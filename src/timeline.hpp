@@ -88,10 +88,11 @@ timeline timeline_parse(std::istream &in);
 struct timeline_file_reading;
 struct timeline_file {
     std::string name;          // as messages name it
-    bool recording = false;    // it has an end line
-    std::int64_t end_line = 0; // ... this one
+    std::int64_t end_line = 0; // its end line, if it is a recording
     std::string state;         // the JSON of its state line, if there is one
     std::unique_ptr<timeline_file_reading> reading;
+
+    bool recording() const { return end_line != 0; }
 
     timeline_file();
     timeline_file(timeline_file &&) noexcept = default;

@@ -165,10 +165,6 @@ std::uint32_t no_clock() {
     return 0;
 }
 
-void observed_exit(int status) {
-    throw exit_called{status};
-}
-
 SDL_Event motion(Uint16 x, Uint16 y) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
@@ -192,7 +188,7 @@ class TitleScreen : public ::testing::Test {
         // Before anything starts SDL; the game keeps a driver the user chose.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         fake_platform_install();
-        platform_set_hooks({no_clock, scripted_poll, observed_exit, nullptr});
+        platform_set_hooks({no_clock, scripted_poll, platform_current_hooks().exit, nullptr});
         g_picture_at_poll.clear();
         game_init();
         previous_directory_ = fs::current_path();

@@ -406,7 +406,7 @@ TEST(TimelineFileTest, AFileChangedAfterItsCheckStopsWhereItIsWrong) {
     const scratch_file file("reads 0\nstart\npass\npass\n");
     timeline_file opened;
     ASSERT_FALSE(timeline_open(file.path(), {}, opened).has_value());
-    EXPECT_FALSE(opened.recording);
+    EXPECT_FALSE(opened.recording());
     {
         std::ofstream rewrite(file.path(), std::ios::binary | std::ios::trunc);
         rewrite << "reads 0\nstart\npass 0\n";

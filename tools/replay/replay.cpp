@@ -28,22 +28,16 @@ struct tool_choice {
     const char *path = nullptr;
 };
 
-bool g_print_json = true;
-
 void start_play() {
     game_init();
 }
 
 void print_state(const std::string &state) {
-    if (g_print_json) {
-        std::puts(state.c_str());
-    }
+    std::puts(state.c_str());
 }
 
 void print_exit(int status) {
-    if (g_print_json) {
-        std::printf("{\"exit\":%d}\n", status);
-    }
+    std::printf("{\"exit\":%d}\n", status);
 }
 
 void print_happenings(const happening_list &list) {
@@ -102,20 +96,23 @@ int main(int argc, char *argv[]) {
     }
 
     // A hand-written timeline says what it found in JSON; a recording, in one line for a person.
-    g_print_json = !choice.happenings && (choice.json || !script.recording);
+    const bool json = !choice.happenings && (choice.json || !script.recording());
     runner play;
     if (choice.happenings) {
         play.listeners.push_back({nullptr, nullptr, print_happenings, nullptr});
     }
     const replay_result result =
-        replay_run(script, {start_play, nullptr, nullptr, nullptr, print_state, print_exit}, play);
+        replay_run(script,
+                   {start_play, nullptr, nullptr, nullptr, json ? print_state : nullptr,
+                    json ? print_exit : nullptr},
+                   play);
     std::fflush(stdout);
     if (result.outcome == replay_outcome::mismatch ||
         result.outcome == replay_outcome::unreadable) {
         std::fprintf(stderr, "%s\n", timeline_error_text(*result.fault, "cirkulon-replay").c_str());
         return result.outcome == replay_outcome::mismatch ? kMismatchStatus : kUsageStatus;
     }
-    if (script.recording && !g_print_json && !choice.happenings &&
+    if (script.recording() && !json && !choice.happenings &&
         result.outcome == replay_outcome::ended) {
         std::printf("%s: the replay reaches the recorded end (%s of play, %s %s)\n",
                     script.name.c_str(), game_time_played().c_str(), grouped(result.passes).c_str(),
