@@ -76,7 +76,7 @@ struct field_copy {
 };
 
 field_copy build_field(int ball_count) {
-    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit, nullptr});
+    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit});
     if (g_game == nullptr) {
         game_init();
         player_create(0);
@@ -226,6 +226,38 @@ void BM_StepCounted(benchmark::State &state) {
     g_game->happenings = nullptr;
 }
 
+// The pass of BM_StepRecording in one function of its own, so that callgrind counts it alone.
+[[gnu::noinline]] void recordable_pass(const runner_listener *recorder,
+                                       const happening_list &happenings) {
+    SDL_Event event{};
+    while (platform_poll_event(&event) != 0) {
+    }
+    physics_update();
+    if (recorder != nullptr) {
+        recorder->pass_ended(happenings);
+    }
+}
+
+// A fixed number of passes, unrecorded (0) or recorded to /dev/null (1), for counting
+// instructions under callgrind (tools/run-benchmarks --instructions).
+void BM_PassCounted(benchmark::State &state) {
+    const field_copy field = build_field(static_cast<int>(state.range(0)));
+    const bool recorded = state.range(1) != 0;
+    std::string error;
+    if (recorded && !recorder_open("/dev/null", "/dev/null", true, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    recorder_begin();
+    const runner_listener recorder = recorder_listener();
+    const happening_list happenings;
+    for (auto _ : state) {
+        field.restore();
+        recordable_pass(recorded ? &recorder : nullptr, happenings);
+    }
+    recorder_close();
+}
+
 // The same pass timed part by part. A pair is one standing brick and one ball: the pairs that
 // the brick update would test if it tested them all.
 void BM_StepParts(benchmark::State &state) {
@@ -262,6 +294,12 @@ BENCHMARK(BM_Step)->Arg(1)->Arg(64)->Arg(1024)->Arg(4096)->UseManualTime()->Unit
 BENCHMARK(BM_StepRecording)->Arg(1)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepHappenings)->Arg(1024)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepCounted)->Args({4096, 0})->Args({4096, 1})->Iterations(kCountedSteps);
+BENCHMARK(BM_PassCounted)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({4096, 0})
+    ->Args({4096, 1})
+    ->Iterations(kCountedSteps);
 BENCHMARK(BM_StepParts)
     ->Arg(1)
     ->Arg(64)

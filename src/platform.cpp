@@ -25,29 +25,38 @@ std::uint32_t (*g_wall_ticks)() = sdl_ticks;
 
 } // namespace
 
+platform_detail::reading_runs platform_detail::g_runs{sdl_ticks, 0, 0, 0, nullptr};
+
+void platform_detail::reading_moved(std::uint32_t reading) {
+    const std::uint64_t count = g_runs.readings - g_runs.run_start;
+    if (count != 0 && g_runs.runs_ended != nullptr) {
+        g_runs.runs_ended({g_runs.value, count});
+    }
+    g_runs.value = reading;
+    g_runs.run_start = g_runs.readings;
+}
+
+platform_reading_run platform_take_reading_run() {
+    platform_detail::reading_runs &runs = platform_detail::g_runs;
+    const platform_reading_run run{runs.value, runs.readings - runs.run_start};
+    runs.run_start = runs.readings;
+    return run;
+}
+
 platform_hooks platform_sdl_hooks() {
-    return {sdl_ticks, sdl_poll_event, sdl_exit, nullptr};
+    return {sdl_ticks, sdl_poll_event, sdl_exit};
 }
 
 void platform_set_hooks(const platform_hooks &hooks) {
     g_hooks = hooks;
+    // The readings so far were made under the hooks before: none of them is the new hooks'.
+    platform_detail::g_runs.ticks = hooks.ticks;
+    platform_detail::g_runs.runs_ended = hooks.runs_ended;
+    platform_detail::g_runs.run_start = platform_detail::g_runs.readings;
 }
 
 platform_hooks platform_current_hooks() {
     return g_hooks;
-}
-
-std::uint32_t platform_ticks() {
-    const std::uint32_t reading = g_hooks.ticks();
-    platform_reading_tally *tally = g_hooks.tally;
-    if (tally != nullptr) {
-        if (tally->value == reading && tally->count != 0) {
-            ++tally->count;
-        } else {
-            tally->changed(reading);
-        }
-    }
-    return reading;
 }
 
 int platform_poll_event(SDL_Event *event) {

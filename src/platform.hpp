@@ -7,35 +7,63 @@
 
 namespace cirkulon {
 
-// A recorder's count of the clock's readings. A pass reads the clock thousands of times within
-// one millisecond, so the seam itself counts a reading that returns the value of the one
-// before, with no call; any other reading goes to changed, which starts the next run.
-struct platform_reading_tally {
-    std::uint32_t value;                    // the value of the run being counted
-    std::uint64_t count;                    // its readings so far; 0 while there is none
-    void (*changed)(std::uint32_t reading); // a reading that starts a run
+// A run of equal clock readings, as a recording keeps them: a pass reads the clock thousands of
+// times within one millisecond.
+struct platform_reading_run {
+    std::uint32_t value; // what every reading of the run returned
+    std::uint64_t count; // how many readings; 0 when there was none
 };
 
 // What the game asks of the platform. The game installs SDL's versions; tests and the
-// replay tool install a fake clock, a scripted event queue and an exit they can observe.
+// replay tool install a fake clock, a scripted event queue and an exit they can observe; the
+// recorder wraps the queue and hears of the clock's runs.
 struct platform_hooks {
-    std::uint32_t (*ticks)();                // milliseconds since start-up, wrapping at 2^32
-    int (*poll_event)(SDL_Event *event);     // 1 when an event was taken from the queue, else 0
-    void (*exit)(int status);                // shuts the platform down and ends the process
-    platform_reading_tally *tally = nullptr; // when set, every reading is counted in it
+    std::uint32_t (*ticks)();            // milliseconds since start-up, wrapping at 2^32
+    int (*poll_event)(SDL_Event *event); // 1 when an event was taken from the queue, else 0
+    void (*exit)(int status);            // shuts the platform down and ends the process
+    void (*runs_ended)(platform_reading_run run) = nullptr; // each run that a new value ends
 };
+
+// The seam counts the clock's readings itself, in runs, whether anybody records them or not:
+// a pass at the ball limit reads the clock twelve thousand times, and a reading that repeats
+// the one before must cost no more than an increment and a comparison, made where it is read.
+namespace platform_detail {
+struct reading_runs {
+    std::uint32_t (*ticks)();                     // the hooks' clock
+    std::uint32_t value;                          // the value of the run under way
+    std::uint64_t readings;                       // every reading so far
+    std::uint64_t run_start;                      // the first reading of the run under way
+    void (*runs_ended)(platform_reading_run run); // the hooks' listener, or null
+};
+extern reading_runs g_runs;
+void reading_moved(std::uint32_t reading); // a new value: the run under way ends
+} // namespace platform_detail
 
 // SDL's clock and queue, and SDL_Quit followed by exit().
 platform_hooks platform_sdl_hooks();
 
-// Replaces the hooks in force; the game starts with SDL's.
+// Replaces the hooks in force; the game starts with SDL's. The next reading starts a run.
 void platform_set_hooks(const platform_hooks &hooks);
 
 // The hooks in force, for a set of hooks that wraps them (the recorder's).
 platform_hooks platform_current_hooks();
 
 // Every use of the clock reads it anew: nothing caches a reading.
-std::uint32_t platform_ticks();
+inline std::uint32_t platform_ticks() {
+    platform_detail::reading_runs &runs = platform_detail::g_runs;
+    const std::uint32_t reading = runs.ticks();
+    if (reading != runs.value) [[unlikely]] {
+        platform_detail::reading_moved(reading);
+    }
+    ++runs.readings;
+    return reading;
+}
+
+// The run of readings under way, handed over and begun anew, so that the next reading starts
+// a run of its own even when it repeats this run's value: the end of a pass ends its run.
+// With the runs that reached runs_ended, these are every reading since the last take, in order.
+platform_reading_run platform_take_reading_run();
+
 int platform_poll_event(SDL_Event *event);
 
 // Ends the process with the given status. Never returns: a hook that returns aborts.

@@ -28,15 +28,10 @@ constexpr std::size_t kFlushBytes = 64u << 10; // written at the latest when thi
 constexpr std::uint32_t kFlushMs = 500;        // ... or when this much play or real time passed
 constexpr std::uint64_t kRunLimit = std::numeric_limits<std::uint32_t>::max();
 
-struct reading_run {
-    std::uint32_t value;
-    std::uint64_t count;
-};
-
 // One pass as it happens: the events the input took and the clock readings, in order.
 struct pass_record {
     std::string events; // their timeline lines
-    std::vector<reading_run> runs;
+    std::vector<platform_reading_run> runs;
 };
 
 // Consecutive passes that can share one reads line and one pass line: the first may have events,
@@ -63,7 +58,6 @@ struct recorder_state {
     // The recording, from recorder_begin to the end of play or a failed write.
     bool active = false;
     platform_hooks inner{};
-    platform_reading_tally open_run{}; // the pass's last run, counted by the seam itself
     std::uint32_t last_reading = 0;
     std::uint32_t last_flush_reading = 0;
     std::uint32_t last_flush_wall = 0; // the viewer's clock: a paused game reads no other
@@ -82,11 +76,11 @@ void close_file() {
     }
 }
 
-// The seam goes back to the hooks the recording wrapped: play reads the clock as unrecorded.
+int recorder_poll_event(SDL_Event *event);
+
+// The seam goes back to the hooks the recording wrapped: play goes on unrecorded.
 void unhook() {
-    g_recorder.open_run.count = 0;
-    const platform_hooks hooks = platform_current_hooks();
-    if (hooks.tally == &g_recorder.open_run) {
+    if (platform_current_hooks().poll_event == recorder_poll_event) {
         platform_set_hooks(g_recorder.inner);
     }
 }
@@ -131,13 +125,23 @@ void write_out() {
     g_recorder.last_flush_wall = platform_wall_ticks();
 }
 
-// The open run joins the pass's runs.
-void close_run() {
-    platform_reading_tally &run = g_recorder.open_run;
+void add_run(platform_reading_run run) {
     if (run.count != 0) {
-        g_recorder.pass.runs.push_back({run.value, run.count});
-        run.count = 0;
+        g_recorder.pass.runs.push_back(run);
+        g_recorder.last_reading = run.value;
     }
+}
+
+// A run of readings that the clock's moving on ended, told by the seam.
+void run_ended(platform_reading_run run) {
+    if (g_recorder.active) {
+        add_run(run);
+    }
+}
+
+// The run under way ends with its pass (or the start-up), and joins the pass's runs.
+void close_run() {
+    add_run(platform_take_reading_run());
 }
 
 void put(const timeline_command &command) {
@@ -162,11 +166,23 @@ void close_group() {
         return;
     }
     g_recorder.out += group.events;
-    if (group.has_value) {
-        put_reads(group.value, group.count);
+    if (group.has_value && group.count <= kRunLimit) {
+        timeline_write_reads_and_passes(g_recorder.out, group.value,
+                                        static_cast<std::uint32_t>(group.count),
+                                        static_cast<std::uint32_t>(group.passes));
+    } else {
+        if (group.has_value) {
+            put_reads(group.value, group.count);
+        }
+        put_passes(group.passes);
     }
-    put_passes(group.passes);
-    group = pass_group{};
+    // Emptied rather than remade: its events keep their memory for the next group.
+    group.open = false;
+    group.events.clear();
+    group.has_value = false;
+    group.value = 0;
+    group.count = 0;
+    group.passes = 0;
 }
 
 bool joins_group(const pass_record &pass) {
@@ -177,7 +193,7 @@ bool joins_group(const pass_record &pass) {
     if (pass.runs.empty()) {
         return true;
     }
-    const reading_run &run = pass.runs.front();
+    const platform_reading_run &run = pass.runs.front();
     return (!group.has_value || group.value == run.value) && group.count + run.count <= kRunLimit;
 }
 
@@ -208,34 +224,25 @@ void commit_pass() {
             }
         } else {
             g_recorder.out += pass.events;
-            for (const reading_run &run : pass.runs) {
+            for (const platform_reading_run &run : pass.runs) {
                 put_reads(run.value, run.count);
             }
             put_passes(1);
         }
     }
+    // A pass that read the clock moved the play clock on as far as the real one; only one that
+    // read none (a paused game's) needs the real clock, which costs a pass of one ball dearly.
+    const bool read_no_clock = pass.runs.empty();
     pass.events.clear();
     pass.runs.clear();
     if (g_recorder.out.size() >= kFlushBytes ||
         g_recorder.last_reading - g_recorder.last_flush_reading >= kFlushMs ||
-        platform_wall_ticks() - g_recorder.last_flush_wall >= kFlushMs) {
+        (read_no_clock && platform_wall_ticks() - g_recorder.last_flush_wall >= kFlushMs)) {
         // A group of passes may go on for ever (a pause reads no clock): what it holds so far
         // goes out now, and the passes after it start a group of their own.
         close_group();
         write_out();
     }
-}
-
-// A reading that starts a run: the first of its pass, or one the clock has moved on for. The
-// seam counts the readings that repeat it.
-void start_run(std::uint32_t reading) {
-    if (!g_recorder.active) {
-        return;
-    }
-    close_run();
-    g_recorder.open_run.value = reading;
-    g_recorder.open_run.count = 1;
-    g_recorder.last_reading = reading;
 }
 
 int recorder_poll_event(SDL_Event *event) {
@@ -252,7 +259,7 @@ void recorder_started() {
         return;
     }
     close_run();
-    for (const reading_run &run : g_recorder.pass.runs) {
+    for (const platform_reading_run &run : g_recorder.pass.runs) {
         put_reads(run.value, run.count);
     }
     g_recorder.pass.runs.clear();
@@ -390,9 +397,8 @@ void recorder_begin() {
     if (!g_recorder.active) {
         return; // the header could not be written: play goes on unrecorded
     }
-    g_recorder.open_run = {0, 0, start_run};
     platform_set_hooks(
-        {g_recorder.inner.ticks, recorder_poll_event, g_recorder.inner.exit, &g_recorder.open_run});
+        {g_recorder.inner.ticks, recorder_poll_event, g_recorder.inner.exit, run_ended});
 }
 
 runner_listener recorder_listener() {

@@ -38,7 +38,7 @@ void scripted_platform_reset() {
 }
 
 platform_hooks scripted_platform_hooks(void (*exit)(int status)) {
-    return {scripted_ticks, scripted_poll_event, exit, nullptr};
+    return {scripted_ticks, scripted_poll_event, exit};
 }
 
 std::uint32_t scripted_next_reading() {

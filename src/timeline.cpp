@@ -39,7 +39,7 @@ enum class argument_form {
 };
 
 struct command_rule {
-    const char *word;
+    std::string_view word;
     timeline_kind kind;
     int required; // words that must follow the command's word
     int optional; // numbers that may follow those
@@ -605,7 +605,7 @@ std::string timeline_error_text(const timeline_error &error, const char *program
 void timeline_write(std::string &out, const timeline_command &command) {
     // The recorder writes a line or two every pass: the line is made on the stack, then added
     // in one piece. The longest, a word and three numbers, takes under 48 characters.
-    std::array<char, 64> line{};
+    std::array<char, 64> line; // NOLINT(cppcoreguidelines-pro-type-member-init): written below
     char *at = line.data();
     char *const end = line.data() + line.size();
     const auto put_text = [&at](const char *text) {
@@ -614,7 +614,7 @@ void timeline_write(std::string &out, const timeline_command &command) {
         }
     };
     const command_rule &rule = rule_of(command.kind);
-    put_text(rule.word);
+    at = std::copy(rule.word.begin(), rule.word.end(), at);
     if (rule.form == argument_form::ending) {
         *at++ = ' ';
         put_text(timeline_ending_word(static_cast<timeline_ending>(command.numbers[0])));
@@ -633,6 +633,31 @@ void timeline_write(std::string &out, const timeline_command &command) {
     }
     *at++ = '\n';
     out.append(line.data(), static_cast<std::size_t>(at - line.data()));
+}
+
+void timeline_write_reads_and_passes(std::string &out, std::uint32_t value, std::uint32_t count,
+                                     std::uint32_t passes) {
+    constexpr std::string_view kReads = "reads ";
+    constexpr std::string_view kPass = "pass";
+    constexpr std::ptrdiff_t kDigits = 10; // the most that a 32-bit number takes
+    std::array<char, 64> lines; // NOLINT(cppcoreguidelines-pro-type-member-init): written below
+    const auto put_number = [](char *at, std::uint32_t number) {
+        return std::to_chars(at, at + kDigits, number).ptr;
+    };
+    char *at = std::copy(kReads.begin(), kReads.end(), lines.data());
+    at = put_number(at, value);
+    if (count != 1) {
+        *at++ = ' ';
+        at = put_number(at, count);
+    }
+    *at++ = '\n';
+    at = std::copy(kPass.begin(), kPass.end(), at);
+    if (passes != 1) {
+        *at++ = ' ';
+        at = put_number(at, passes);
+    }
+    *at++ = '\n';
+    out.append(lines.data(), static_cast<std::size_t>(at - lines.data()));
 }
 
 void timeline_write_state(std::string &out, const std::string &json) {

@@ -121,6 +121,11 @@ std::string timeline_error_text(const timeline_error &error, const char *program
 void timeline_write(std::string &out, const timeline_command &command);
 void timeline_write_state(std::string &out, const std::string &json);
 
+// The two lines that a recording writes for most of its passes, a run of readings and the
+// passes that took it, as timeline_write writes them one by one, at a fraction of the cost.
+void timeline_write_reads_and_passes(std::string &out, std::uint32_t value, std::uint32_t count,
+                                     std::uint32_t passes);
+
 // The event a key, mouse or window line queues, and the line that queues this event.
 SDL_Event timeline_event(const timeline_command &command);
 timeline_command timeline_command_for(const SDL_Event &event);

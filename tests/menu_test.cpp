@@ -188,7 +188,7 @@ class TitleScreen : public ::testing::Test {
         // Before anything starts SDL; the game keeps a driver the user chose.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         fake_platform_install();
-        platform_set_hooks({no_clock, scripted_poll, platform_current_hooks().exit, nullptr});
+        platform_set_hooks({no_clock, scripted_poll, platform_current_hooks().exit});
         g_picture_at_poll.clear();
         game_init();
         previous_directory_ = fs::current_path();

@@ -201,7 +201,7 @@ TEST(RecorderFailureTest, AWriteFailureIsSaidOnceAndPlayGoesOn) {
     recorder_begin();
     EXPECT_FALSE(recorder_active());
     EXPECT_EQ(platform_current_hooks().poll_event, before.poll_event);
-    EXPECT_EQ(platform_current_hooks().tally, nullptr);
+    EXPECT_EQ(platform_current_hooks().ticks, before.ticks);
     g_clock.now = 40;
     EXPECT_EQ(platform_ticks(), 40u);
     recorder_listener().play_ended(play_ending::escape);

@@ -176,6 +176,28 @@ TEST(TimelineWriteTest, EveryLineReadsBackAsWritten) {
     EXPECT_EQ(read.state, json);
 }
 
+// The recorder's shortcut for its most common pair of lines must write what the general writer
+// writes, the defaults left out, up to the largest numbers.
+TEST(TimelineWriteTest, AReadsAndPassPairIsWrittenAsTheTwoLines) {
+    constexpr std::uint32_t kMost = 4294967295;
+    const std::array<std::array<std::uint32_t, 3>, 6> cases{{
+        {0, 1, 1},
+        {16, 3, 1},
+        {1016, 1, 51},
+        {kMost, kMost, kMost},
+        {7, 0, 2},
+        {1000000000, 12289, 1},
+    }};
+    for (const auto &[value, count, passes] : cases) {
+        std::string expected = "# before\n";
+        timeline_write(expected, {timeline_kind::reads, 0, {value, count, 0}});
+        timeline_write(expected, {timeline_kind::pass, 0, {passes, 0, 0}});
+        std::string written = "# before\n";
+        timeline_write_reads_and_passes(written, value, count, passes);
+        EXPECT_EQ(written, expected) << value << " " << count << " " << passes;
+    }
+}
+
 TEST(TimelineWriteTest, EveryEndingIsNamed) {
     const std::vector<std::pair<timeline_ending, std::string>> endings = {
         {timeline_ending::escape, "escape"},
