@@ -443,7 +443,7 @@ SCENARIOS = [
         note_size("play with up to 2048 balls")], **RECORDED),
     Scenario("last-ball-lost", [
         *start_play(), hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
-        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s\n"),
+        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s: 1st of your 1 best\n"),
         expect_output_pattern("stderr", ""),
         expect_recording("lost"), expect_replay_agrees(), note_size("ordinary play")],
         args=RECORD),
