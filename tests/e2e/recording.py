@@ -376,10 +376,12 @@ def playback_length():
 
 
 def expect_same_stdout_as_recorded():
-    """The playback ends with the score line that the recorded game printed."""
+    """The playback ends with the score line that the recorded game printed, without the
+    game's place among the high scores: a playback enters none."""
     @step("the playback prints the recorded game's score line")
     def run(game):
-        recorded = next(out for args, _, out, _ in game.runs if "--record" in args)
+        printed = next(out for args, _, out, _ in game.runs if "--record" in args)
+        recorded = re.sub(r": (?:\d+(?:st|nd|rd|th) of|not among) your \d+ best\n$", "\n", printed)
         if game.stdout() != recorded:
             raise Failure(f"the playback printed {game.stdout()!r}, the game {recorded!r}")
     return run
