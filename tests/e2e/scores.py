@@ -11,13 +11,14 @@ Run: with-xvfb scores.py --game build/cirkulon --picture data/menu.bmp
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
-from harness import (POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT,
+from harness import (EXIT_TIMEOUT, POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT,
                      WINDOW_TIMEOUT, Failure, Scenario, expect_exit, expect_play,
                      expect_score_line, hold_key, key_down, main, press, relaunch, run_replay,
-                     send_signal,
+                     run_tool, send_signal,
                      step, title_mismatches)
 
 TABLE = "scores.txt"
@@ -27,7 +28,12 @@ LOSS_TIMEOUT = 15.0  # s from turning away to the game's end, with the recording
 PLAYBACK_TIMEOUT = 30.0  # s for --play-best to show a short game through
 # The title picture's free sky, where the best three are written: pixels, bounds included.
 SKY_LEFT, SKY_RIGHT, SKY_TOP, SKY_BOTTOM = 512, 626, 150, 196
-SKY_MIN_INK = 150  # pixels: three lines of digits two pixels thick cover many more
+# The second game's window, beside the first's on the 1024x768 screen: its START at x 960.
+SECOND_X = 640
+SECOND_TITLE_TIME = 2.0  # s for the second game's title, then its play, to show
+SKY_MIN_INK = 150
+# Of two games entered one after the other, the first sees the table empty.
+BOTH_PLACES = r"(1st of your 1|(1st|2nd) of your 2) best"  # pixels: three lines of digits two pixels thick cover many more
 ENTRY = re.compile(r"(-?\d+) (-?\d+) (\d+) (\S+) (\d+) (\S+)")
 LISTED = re.compile(r" ?(\d+)\. Score (-?\d+), .* at the end: (\S+)")
 
@@ -235,6 +241,73 @@ def expect_crashed_game_kept():
     return run
 
 
+def visible_windows(game):
+    found = run_tool(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""],
+                     check=False)
+    return {int(w) for w in found.split()} - {game.root}
+
+
+def start_second_game():
+    """A second game in the same data directory, its window moved clear of the first's, goes
+    into play from its title screen."""
+    @step("a second game with the same data directory starts its play")
+    def run(game):
+        first = game.window_or_fail()
+        before = visible_windows(game)
+        with open(os.path.join(game.outdir, "second-stdout.txt"), "wb") as out, \
+                open(os.path.join(game.outdir, "second-stderr.txt"), "wb") as err:
+            game.second = subprocess.Popen([game.binary], cwd=game.workdir, env=game.env,
+                                           stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        game.other_clients.append(game.second)
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        while not visible_windows(game) - before:
+            if time.monotonic() > deadline or game.second.poll() is not None:
+                raise Failure("the second game showed no window")
+            time.sleep(POLL_INTERVAL)
+        (window,) = visible_windows(game) - before
+        game.other_windows.add(window)
+        run_tool(["xdotool", "windowmove", "--sync", str(window), str(SECOND_X), "0"])
+        time.sleep(SECOND_TITLE_TIME)
+        run_tool(["xdotool", "mousemove", "--window", str(window), *map(str, START_POINT),
+                  "click", "1"])
+        # Play shows in a window of its own, at the screen's corner: every window but the
+        # first game's is the second's, and is moved beside it.
+        end = time.monotonic() + SECOND_TITLE_TIME
+        while time.monotonic() < end:
+            for new in visible_windows(game) - {first} - game.other_windows:
+                game.other_windows.add(new)
+                run_tool(["xdotool", "windowmove", "--sync", str(new), str(SECOND_X), "0"],
+                         check=False)
+            time.sleep(POLL_INTERVAL)
+        if game.second.poll() is not None:
+            raise Failure(f"the second game ended with status {game.second.returncode}")
+    return run
+
+
+def end_both_at_once():
+    @step("SIGTERM to both games at the same moment")
+    def run(game):
+        game.ensure_running("both games should be in play")
+        game.process.send_signal(signal.SIGTERM)
+        game.second.send_signal(signal.SIGTERM)
+    return run
+
+
+def expect_second_entered():
+    @step("the second game ended with status 0 and its place")
+    def run(game):
+        try:
+            status = game.second.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired as error:
+            raise Failure("the second game still runs") from error
+        with open(os.path.join(game.outdir, "second-stdout.txt"), encoding="utf-8") as out:
+            line = out.read().strip()
+        if status != 0 or SCORE_LINE.fullmatch(line) is None or \
+                re.search(f": {BOTH_PLACES}$", line) is None:
+            raise Failure(f"the second game ended with status {status}, printing {line!r}")
+    return run
+
+
 def table_text(*scores):
     lines = ["cirkulon scores 1"]
     for n, score in enumerate(scores):
@@ -277,6 +350,11 @@ SCENARIOS = [
         expect_stderr_lines(r"cirkulon: a game that crashed on \S+ is kept with the high scores, "
                             r"1st of 1: .*\.rec"),
         expect_crashed_game_kept()]),
+    # Two real games, one data directory, ended by the same signal at once: both are entered.
+    Scenario("two-games-end-at-once", [
+        start_second_game(), press(1, *START_POINT), expect_play(), end_both_at_once(),
+        expect_exit(0), expect_score_line(), expect_place(BOTH_PLACES),
+        expect_second_entered(), expect_kept_in_order(2)]),
     Scenario("title-shows-the-best-three", [
         expect_best_on_title(), press(1, *START_POINT), expect_play(), key_down("Escape"),
         expect_exit(0, within=QUIT_TIMEOUT), expect_score_line(),
