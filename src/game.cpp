@@ -84,7 +84,15 @@ std::string game_summary() {
 }
 
 std::string game_time_played() {
-    const std::uint32_t played_s = (g_game->last_tick - g_game->start_tick) / kMsPerSecond;
+    return game_time_text(game_played_ms());
+}
+
+std::uint32_t game_played_ms() {
+    return g_game->last_tick - g_game->start_tick;
+}
+
+std::string game_time_text(std::uint32_t played_ms) {
+    const std::uint32_t played_s = played_ms / kMsPerSecond;
     std::string text;
     if (played_s >= kSecondsPerMinute) {
         text = std::to_string(played_s / kSecondsPerMinute) + " min ";

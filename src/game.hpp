@@ -65,6 +65,10 @@ std::string game_summary();
 // The time played so far, pauses left out, as the score line says it ("3 min 12 s").
 std::string game_time_played();
 
+// The same time in ms, and any such time in the score line's words.
+std::uint32_t game_played_ms();
+std::string game_time_text(std::uint32_t played_ms);
+
 // One pass of the loop's logic: every pending event, then one simulation step. Returns how the
 // pass ended play, or none.
 play_ending game_update();

@@ -3,6 +3,7 @@
 #include "options.hpp"
 #include "platform.hpp"
 #include "playback.hpp"
+#include "score_store.hpp"
 #include "session.hpp"
 
 #include <cstdio>
@@ -10,6 +11,39 @@
 namespace {
 
 using namespace cirkulon;
+
+// cirkulon --scores, and the recording that --play-best shows: read from the table alone.
+int print_scores() {
+    const std::string directory = score_store_directory();
+    const score_reading reading =
+        directory.empty() ? score_reading{score_table{}, {}} : score_store_read(directory);
+    if (!reading.table) {
+        std::fprintf(stderr, "cirkulon: %s\n", reading.fault.c_str());
+        return 1;
+    }
+    std::fputs(
+        score_store_listing(*reading.table, directory.empty() ? "nowhere" : directory).c_str(),
+        stdout);
+    return 0;
+}
+
+int play_best(int place, int fullscreen) {
+    const std::string directory = score_store_directory();
+    const score_reading reading =
+        directory.empty() ? score_reading{score_table{}, {}} : score_store_read(directory);
+    if (!reading.table) {
+        std::fprintf(stderr, "cirkulon: %s\n", reading.fault.c_str());
+        return 1;
+    }
+    const auto index = static_cast<std::size_t>(place - 1);
+    if (index >= reading.table->entries.size()) {
+        std::fprintf(stderr, "cirkulon: there is no %s best game: the table holds %zu\n",
+                     scores_place_words(index + 1).c_str(), reading.table->entries.size());
+        return 1;
+    }
+    const std::string path = directory + "/" + reading.table->entries[index].recording;
+    return playback_run(path, path, fullscreen);
+}
 
 int run(const options &chosen) {
     if (chosen.help) {
@@ -20,13 +54,19 @@ int run(const options &chosen) {
         std::printf("cirkulon %s\n", CIRKULON_VERSION);
         return 0;
     }
+    if (chosen.scores) {
+        return print_scores();
+    }
     graphic_choose_window(chosen.window);
+    if (chosen.play_best != 0) {
+        return play_best(chosen.play_best, chosen.fullscreen);
+    }
     if (!chosen.play_path.empty()) {
         return playback_run(options_caller_path(chosen.play_path), chosen.play_path,
                             chosen.fullscreen);
     }
     return session_run({chosen.fullscreen, options_caller_path(chosen.record_path),
-                        chosen.record_path, chosen.force});
+                        chosen.record_path, chosen.force, !chosen.no_scores});
 }
 
 } // namespace

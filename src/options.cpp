@@ -1,6 +1,8 @@
 // options.cpp: reading the command line and the texts that explain it.
 #include "options.hpp"
 
+#include "scores.hpp"
+
 #include <getopt.h>
 
 #include <array>
@@ -14,9 +16,20 @@ namespace cirkulon {
 namespace {
 
 // getopt_long's values for the options without a short name: above every character.
-enum long_only : int { kVersion = 256, kRecord, kForce, kPlay, kScale, kWindow, kChangeMode };
+enum long_only : int {
+    kVersion = 256,
+    kRecord,
+    kForce,
+    kPlay,
+    kScale,
+    kWindow,
+    kChangeMode,
+    kScores,
+    kPlayBest,
+    kNoScores,
+};
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 13> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {"fullscreen", no_argument, nullptr, 'f'},
@@ -26,12 +39,17 @@ constexpr std::array<option, 10> kLongOptions{{
     {"scale", required_argument, nullptr, kScale},
     {"window", required_argument, nullptr, kWindow},
     {"change-mode", no_argument, nullptr, kChangeMode},
+    {"scores", no_argument, nullptr, kScores},
+    {"play-best", optional_argument, nullptr, kPlayBest},
+    {"no-scores", no_argument, nullptr, kNoScores},
     {nullptr, 0, nullptr, 0},
 }};
 
 // The leading '+' stops at the first word that is no option, which is then refused; the ':'
 // tells a missing value apart from an unknown option.
 constexpr const char *kShortOptions = "+:hf";
+
+constexpr int kBestPlaces = static_cast<int>(kScoresKept); // --play-best's places: the table's
 
 options_result failure(const std::string &reason) {
     return {options{}, "cirkulon: " + reason + " (" + options_usage() + ")"};
@@ -71,6 +89,21 @@ bool window_of(std::string_view text, window_choice &choice) {
     return by != std::string_view::npos && whole_number(text.substr(0, by), choice.width) &&
            whole_number(text.substr(by + 1), choice.height) &&
            choice.width >= kSmallestWindowWidth && choice.height >= kSmallestWindowHeight;
+}
+
+// The high scores' options with the others: one thing to do at a time.
+std::optional<std::string> scores_clash(const options &chosen) {
+    const bool plays_back = !chosen.play_path.empty() || chosen.play_best != 0;
+    if (chosen.scores && (plays_back || !chosen.record_path.empty() || chosen.no_scores)) {
+        return "--scores only prints the table: it goes with no other option";
+    }
+    if (chosen.play_best != 0 && (!chosen.play_path.empty() || !chosen.record_path.empty())) {
+        return "--play-best goes with neither --play nor --record";
+    }
+    if (chosen.no_scores && plays_back) {
+        return "--no-scores goes with a game, not with --play or --play-best";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -151,6 +184,27 @@ options_result options_parse(int argc, const char *const argv[]) {
             }
             ++window_options;
             break;
+        case kScores:
+            chosen.scores = true;
+            break;
+        case kNoScores:
+            chosen.no_scores = true;
+            break;
+        case kPlayBest: {
+            // The place may follow as a word of its own, --play-best 3, or be left out.
+            int next = 0;
+            const bool place_follows =
+                optarg == nullptr && optind < argc && whole_number(argv[optind], next);
+            const std::string place = optarg != nullptr ? value
+                                      : place_follows   ? argv[optind++]
+                                                        : "1";
+            if (!whole_number(place, chosen.play_best) || chosen.play_best < 1 ||
+                chosen.play_best > kBestPlaces) {
+                return failure("--play-best takes a place from 1 to " +
+                               std::to_string(kBestPlaces) + ", not '" + place + "'");
+            }
+            break;
+        }
         default:
             break;
         }
@@ -170,6 +224,9 @@ options_result options_parse(int argc, const char *const argv[]) {
     if (chosen.force && chosen.record_path.empty()) {
         return failure("--force goes with --record");
     }
+    if (const std::optional<std::string> clash = scores_clash(chosen)) {
+        return failure(*clash);
+    }
     return {chosen, std::nullopt};
 }
 
@@ -183,7 +240,8 @@ std::string options_caller_path(const std::string &path) {
 
 std::string options_usage() {
     return "usage: cirkulon [-f|--fullscreen|--scale N|--window WxH|--change-mode] "
-           "[--record FILE [--force] | --play FILE] [-h|--help] [--version]";
+           "[--record FILE [--force] | --play FILE] [-h|--help] [--version] "
+           "[--scores | --play-best [N] | --no-scores]";
 }
 
 std::string options_help() {
@@ -202,6 +260,10 @@ std::string options_help() {
            "      --record FILE record the game into FILE; an existing FILE is kept\n"
            "      --force       with --record: overwrite FILE if it exists\n"
            "      --play FILE   show a recorded game (no title screen); Esc stops it\n"
+           "      --scores      print your ten best games, and where their recordings are\n"
+           "      --play-best [N]  show the recording of your Nth best game (the best by\n"
+           "                    default, N from 1 to 10); Esc stops it\n"
+           "      --no-scores   play without reading or writing the high scores\n"
            "  -h, --help        print this help and exit\n"
            "      --version     print the version and exit\n"
            "\n"
@@ -218,7 +280,10 @@ std::string options_help() {
            "  Esc, or close the window   quit\n"
            "\n"
            "Each brick is worth 20 points. The game ends when the last ball is lost; it then\n"
-           "prints the score.\n";
+           "prints the score.\n"
+           "\n"
+           "High scores: every game is recorded, and the ten best are kept with their\n"
+           "recordings in $XDG_DATA_HOME/cirkulon/ (~/.local/share/cirkulon/ by default).\n";
 }
 
 } // namespace cirkulon

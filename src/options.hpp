@@ -16,6 +16,10 @@ struct options {
     bool force = false;      // the recording may overwrite an existing file
     std::string play_path;   // show this recording instead of playing; empty: play
     window_choice window;    // the window's size, or the full screen and how
+    // The high scores.
+    bool scores = false;    // print the table of the best games and stop
+    int play_best = 0;      // show the recording of the Nth best game (1 the best); 0: play
+    bool no_scores = false; // play without reading or writing the high scores
 };
 
 struct options_result {

@@ -55,6 +55,12 @@ struct recorder_state {
     int fd = -1;
     bool begun = false; // play has begun: the file is the recording's, whatever comes
 
+    // The game's own copy, kept with the high scores: the same lines, in a file made for it.
+    int copy_fd = -1;
+    std::string copy_name;        // its path, for messages
+    std::uint64_t copy_bytes = 0; // what it holds, every line of it whole
+    bool copy_whole = false;      // no write to it failed
+
     // The recording, from recorder_begin to the end of play or a failed write.
     bool active = false;
     platform_hooks inner{};
@@ -74,6 +80,10 @@ void close_file() {
         close(g_recorder.fd);
         g_recorder.fd = -1;
     }
+    if (g_recorder.copy_fd >= 0) {
+        close(g_recorder.copy_fd);
+        g_recorder.copy_fd = -1;
+    }
 }
 
 int recorder_poll_event(SDL_Event *event);
@@ -85,12 +95,31 @@ void unhook() {
     }
 }
 
+// The recording goes on while one of its files takes it.
+void stop_if_no_file() {
+    if (g_recorder.fd < 0 && g_recorder.copy_fd < 0) {
+        g_recorder.active = false;
+        unhook();
+    }
+}
+
 void stop_recording(const char *reason) {
     std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on unrecorded\n",
                  g_recorder.name.c_str(), reason);
-    g_recorder.active = false;
-    unhook();
-    close_file();
+    if (g_recorder.fd >= 0) {
+        close(g_recorder.fd);
+        g_recorder.fd = -1;
+    }
+    stop_if_no_file();
+}
+
+void stop_copy(const char *reason) {
+    std::fprintf(stderr, "cirkulon: this game cannot be kept with the high scores: %s: %s\n",
+                 g_recorder.copy_name.c_str(), reason);
+    close(g_recorder.copy_fd);
+    g_recorder.copy_fd = -1;
+    g_recorder.copy_whole = false;
+    stop_if_no_file();
 }
 
 bool is_regular_file(int fd) {
@@ -98,28 +127,47 @@ bool is_regular_file(int fd) {
     return fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
 }
 
-// Writes every line that waits. A write that fails part of the way leaves the file cut back to
-// its last whole line, so that the recording replays up to there.
-void write_out() {
-    const std::string &out = g_recorder.out;
+// Writes out into fd, which holds whole_bytes of whole lines. A write that fails part of the
+// way leaves the file cut back to its last whole line, so that the recording replays up to
+// there. Returns the reason it failed, or empty.
+std::string write_lines(int fd, const std::string &out, std::uint64_t &whole_bytes) {
     std::size_t written = 0;
     while (written < out.size()) {
-        const ssize_t n = write(g_recorder.fd, out.data() + written, out.size() - written);
+        const ssize_t n = write(fd, out.data() + written, out.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            const std::string reason = n < 0 ? std::strerror(errno) : "nothing could be written";
-            if (written != 0 && is_regular_file(g_recorder.fd)) {
-                static_cast<void>(
-                    ftruncate(g_recorder.fd, static_cast<off_t>(g_recorder.whole_bytes)));
+            std::string reason = n < 0 ? std::strerror(errno) : "nothing could be written";
+            if (written != 0 && is_regular_file(fd)) {
+                static_cast<void>(ftruncate(fd, static_cast<off_t>(whole_bytes)));
             }
-            stop_recording(reason.c_str());
-            return;
+            return reason;
         }
         written += static_cast<std::size_t>(n);
     }
-    g_recorder.whole_bytes += out.size();
+    whole_bytes += out.size();
+    return {};
+}
+
+// Writes every line that waits, into each file that still takes them.
+void write_out() {
+    const std::string &out = g_recorder.out;
+    if (g_recorder.fd >= 0) {
+        if (const std::string reason = write_lines(g_recorder.fd, out, g_recorder.whole_bytes);
+            !reason.empty()) {
+            stop_recording(reason.c_str());
+        }
+    }
+    if (g_recorder.copy_fd >= 0) {
+        if (const std::string reason = write_lines(g_recorder.copy_fd, out, g_recorder.copy_bytes);
+            !reason.empty()) {
+            stop_copy(reason.c_str());
+        }
+    }
+    if (!g_recorder.active) {
+        return;
+    }
     g_recorder.out.clear();
     g_recorder.last_flush_reading = g_recorder.last_reading;
     g_recorder.last_flush_wall = platform_wall_ticks();
@@ -356,6 +404,22 @@ int open_at_play() {
     return fd;
 }
 
+// The player's file, made or emptied now that play begins (the copy is open already). True
+// when one of the two takes the recording.
+bool open_at_begin() {
+    if (g_recorder.chosen) {
+        g_recorder.fd = open_at_play();
+        if (g_recorder.fd < 0) {
+            std::fprintf(stderr, "cirkulon: cannot record to %s: %s; play goes on unrecorded\n",
+                         g_recorder.name.c_str(), std::strerror(errno));
+        } else if (is_regular_file(g_recorder.fd) && ftruncate(g_recorder.fd, 0) != 0) {
+            // An earlier file's tail must not outlast the new recording; a device has none.
+            stop_recording(std::strerror(errno));
+        }
+    }
+    return g_recorder.fd >= 0 || g_recorder.copy_fd >= 0;
+}
+
 } // namespace
 
 bool recorder_open(const std::string &path, const std::string &name, bool overwrite,
@@ -374,24 +438,30 @@ bool recorder_open(const std::string &path, const std::string &name, bool overwr
     return true;
 }
 
+void recorder_copy_to(int fd, const std::string &name) {
+    if (g_recorder.copy_fd >= 0) {
+        close(g_recorder.copy_fd);
+    }
+    g_recorder.copy_fd = fd;
+    g_recorder.copy_name = name;
+    g_recorder.copy_bytes = 0;
+    g_recorder.copy_whole = fd >= 0;
+}
+
+bool recorder_copy_whole() {
+    return g_recorder.copy_whole;
+}
+
 void recorder_begin() {
-    if (!g_recorder.chosen || g_recorder.begun) {
+    if ((!g_recorder.chosen && g_recorder.copy_fd < 0) || g_recorder.begun) {
         return;
     }
     g_recorder.begun = true;
-    g_recorder.fd = open_at_play();
-    if (g_recorder.fd < 0) {
-        std::fprintf(stderr, "cirkulon: cannot record to %s: %s; play goes on unrecorded\n",
-                     g_recorder.name.c_str(), std::strerror(errno));
+    g_recorder.inner = platform_current_hooks();
+    if (!open_at_begin()) {
         return;
     }
     g_recorder.active = true;
-    g_recorder.inner = platform_current_hooks();
-    // An earlier file's tail must not outlast the new recording; a device has none.
-    if (is_regular_file(g_recorder.fd) && ftruncate(g_recorder.fd, 0) != 0) {
-        stop_recording(std::strerror(errno));
-        return;
-    }
     g_recorder.out = header();
     write_out();
     if (!g_recorder.active) {
@@ -412,6 +482,7 @@ void recorder_close() {
     }
     close_file();
     g_recorder.chosen = false;
+    g_recorder.begun = false;
 }
 
 bool recorder_active() {

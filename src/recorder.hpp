@@ -17,6 +17,16 @@ namespace cirkulon {
 bool recorder_open(const std::string &path, const std::string &name, bool overwrite,
                    std::string &error);
 
+// A second file for the recording, the game's own copy kept with the high scores: given after
+// recorder_open (if any) and before recorder_begin, it takes every line the recording's file
+// takes, and is closed with it. A recording with a copy goes on when the player's file cannot
+// be made or written, and the other way round. A write that fails in the copy is said once on
+// standard error, as the game cannot be kept. name is its path, for messages.
+void recorder_copy_to(int fd, const std::string &name);
+
+// True when the copy was given and every line went into it: it holds the whole recording.
+bool recorder_copy_whole();
+
 // Play begins: call it just before play's start-up, with the recorder's listener among the
 // runner's. The file is made, or an existing one emptied, now; from now on every clock reading
 // and every event of play passes through the recording, around the hooks in force. If the file

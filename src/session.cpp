@@ -7,8 +7,11 @@
 #include "platform.hpp"
 #include "recorder.hpp"
 #include "runner.hpp"
+#include "score_store.hpp"
+#include "title_scores.hpp"
 
 #include <cstdio>
+#include <ctime>
 
 namespace cirkulon {
 
@@ -33,6 +36,16 @@ play_ending play(runner &run) {
     return how;
 }
 
+// The score line's end: the game's place among the best, when it was entered.
+std::string place_words(const score_place &placed) {
+    if (!placed.known) {
+        return {};
+    }
+    const std::string best = " of your " + std::to_string(placed.kept) + " best";
+    return placed.place == 0 ? ": not among your" + best
+                             : ": " + scores_place_words(placed.place) + best;
+}
+
 } // namespace
 
 int session_run(const session_choice &choice) {
@@ -45,7 +58,11 @@ int session_run(const session_choice &choice) {
         }
     }
     game_init();
+    score_store store;
+    const score_table best =
+        choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
     menu_create(choice.fullscreen);
+    title_scores_draw(g_game->menu->image, best);
     if (!menu_display()) {
         recorder_close();
         return 0;
@@ -53,16 +70,29 @@ int session_run(const session_choice &choice) {
     graphic_create(choice.fullscreen);
     platform_drop_activations();
     runner run;
-    if (recording) {
+    // Every game from the title screen is recorded beside the high scores, to be kept if it
+    // enters them.
+    if (choice.scores) {
+        if (const int copy = score_store_begin(store); copy >= 0) {
+            recorder_copy_to(copy, store.playing_path);
+        }
+    }
+    if (recording || store.playing_fd >= 0) {
         recorder_begin();
         run.listeners.push_back(recorder_listener());
     }
     const play_ending how = play(run);
     recorder_close();
-    // The player learns the score; there is none when play could not start.
+    // The player learns the score and its place; there is none when play could not start.
     if (how != play_ending::failed) {
-        std::printf("%s\n", game_summary().c_str());
+        const score_place placed =
+            choice.scores ? score_store_enter(store, score_store_entry_of_game(std::time(nullptr)),
+                                              recorder_copy_whole())
+                          : score_place{};
+        std::printf("%s%s\n", game_summary().c_str(), place_words(placed).c_str());
         std::fflush(stdout);
+    } else {
+        score_store_abandon(store);
     }
     return play_status(how);
 }

@@ -11,8 +11,11 @@ struct session_choice {
     std::string record_path; // record play into this file (opened as given); empty: no recording
     std::string record_name; // ... as the player named it, for messages
     bool force = false;      // the recording may overwrite an existing file
+    bool scores = true;      // the title shows the best scores, and the game enters them
 };
 
+// With scores, the title shows the best three, every game played is recorded into the data
+// directory as well, and the score line at the end says its place among the ten best.
 // Runs the game and returns its exit status: 0 when the player quits from the title screen or
 // play ends, 1 when the recording's file cannot be made or play cannot start.
 int session_run(const session_choice &choice);

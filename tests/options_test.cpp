@@ -150,6 +150,55 @@ TEST(OptionsTest, WhatIsRefusedSaysWhyWithTheUsageOnOneLine) {
     }
 }
 
+// The high scores' options: their choices, the place that may follow --play-best as a word of
+// its own, and what goes with what.
+TEST(OptionsTest, TheHighScoresOptionsAndTheirPlace) {
+    struct row {
+        std::vector<const char *> words;
+        bool scores;
+        int play_best;
+        bool no_scores;
+    };
+    const row rows[] = {
+        {{}, false, 0, false},
+        {{"--scores"}, true, 0, false},
+        {{"--play-best"}, false, 1, false},
+        {{"--play-best", "3"}, false, 3, false},
+        {{"--play-best=10"}, false, 10, false},
+        {{"--play-best", "-f"}, false, 1, false},
+        {{"--play-best", "2", "--scale", "2"}, false, 2, false},
+        {{"--no-scores"}, false, 0, true},
+        {{"--no-scores", "--record", "x"}, false, 0, true},
+    };
+    for (const row &r : rows) {
+        const options_result result = parse(r.words);
+        const std::string words = ::testing::PrintToString(r.words);
+        ASSERT_FALSE(result.error) << *result.error;
+        EXPECT_EQ(result.chosen.scores, r.scores) << words;
+        EXPECT_EQ(result.chosen.play_best, r.play_best) << words;
+        EXPECT_EQ(result.chosen.no_scores, r.no_scores) << words;
+    }
+    const std::pair<std::vector<const char *>, const char *> refused[] = {
+        {{"--play-best", "0"}, "--play-best takes a place from 1 to 10, not '0'"},
+        {{"--play-best=11"}, "--play-best takes a place from 1 to 10, not '11'"},
+        {{"--play-best="}, "--play-best takes a place from 1 to 10, not ''"},
+        {{"--play-best", "best"}, "unexpected argument 'best'"},
+        {{"--scores", "--play-best"},
+         "--scores only prints the table: it goes with no other option"},
+        {{"--scores", "--no-scores"},
+         "--scores only prints the table: it goes with no other option"},
+        {{"--play-best", "--play", "x"}, "--play-best goes with neither --play nor --record"},
+        {{"--play-best", "--record", "x"}, "--play-best goes with neither --play nor --record"},
+        {{"--no-scores", "--play", "x"},
+         "--no-scores goes with a game, not with --play or --play-best"},
+    };
+    for (const auto &[words, reason] : refused) {
+        const options_result result = parse(words);
+        ASSERT_TRUE(result.error) << reason;
+        EXPECT_EQ(*result.error, std::string("cirkulon: ") + reason + " (" + options_usage() + ")");
+    }
+}
+
 // getopt_long keeps its place between calls: a second parse must not start where the first
 // stopped.
 TEST(OptionsTest, EachParseStartsAfresh) {
@@ -164,7 +213,8 @@ TEST(OptionsTest, HelpNamesEveryOptionAndThePauseKey) {
     const std::string help = options_help();
     for (const char *word :
          {"--fullscreen", "-f,", "--scale N", "--window WxH", "--change-mode", "--record FILE",
-          "--force", "--play FILE", "--help", "-h,", "--version", "P, Pause", "4096 balls"}) {
+          "--force", "--play FILE", "--help", "-h,", "--version", "P, Pause", "4096 balls",
+          "--scores", "--play-best [N]", "--no-scores", "~/.local/share/cirkulon/"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -366,5 +366,69 @@ TEST_F(GameTest, AWriteCutShortLeavesWholeLinesThatReplay) {
     std::remove(path.c_str());
 }
 
+// The game's own copy beside the high scores takes every line the player's file takes, and
+// either goes on when the other cannot be written.
+TEST_F(GameTest, TheCopyHoldsTheRecordingAndOutlastsTheFile) {
+    struct copy_case {
+        const char *name;
+        const char *file; // the player's --record FILE; null: none; "full": a full disk
+        bool copy_full;
+        bool copy_whole;
+        const char *said; // on standard error
+    };
+    const copy_case cases[] = {
+        {"both whole", "file", false, true, ""},
+        {"the copy alone", nullptr, false, true, ""},
+        {"the file's disk is full", "full", false, true,
+         "cirkulon: recording to full.rec stopped: No space left on device; play goes on "
+         "unrecorded\n"},
+        {"the copy's disk is full", "file", true, false,
+         "cirkulon: this game cannot be kept with the high scores: copy.rec: No space left on "
+         "device\n"},
+    };
+    for (const copy_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = fresh_path(".rec");
+        const std::string copy = fresh_path(".copy");
+        std::string error;
+        if (c.file != nullptr) {
+            const bool full = std::string(c.file) == "full";
+            ASSERT_TRUE(
+                recorder_open(full ? "/dev/full" : file, full ? "full.rec" : file, true, error))
+                << error;
+        }
+        const int copy_fd = c.copy_full ? open("/dev/full", O_WRONLY)
+                                        : open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(copy_fd, 0);
+        recorder_copy_to(copy_fd, "copy.rec");
+        ::testing::internal::CaptureStderr();
+        recorder_begin();
+        EXPECT_TRUE(recorder_active());
+        const runner_listener recorder = recorder_listener();
+        g_clock.now = 100;
+        platform_ticks();
+        recorder.started();
+        g_events.push_back(key_down(SDLK_RIGHT));
+        SDL_Event event{};
+        while (platform_poll_event(&event) != 0) {
+        }
+        g_clock.now = 700;
+        platform_ticks();
+        recorder.pass_ended({});
+        recorder.play_ended(play_ending::escape);
+        recorder_close();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(recorder_copy_whole(), c.copy_whole);
+        const std::string recording = read_file(c.copy_whole ? copy : file);
+        EXPECT_NE(recording.find("\nstart\n"), std::string::npos) << recording;
+        EXPECT_NE(recording.find("\nend escape\nstate {"), std::string::npos) << recording;
+        if (c.file != nullptr && std::string(c.file) == "file" && c.copy_whole) {
+            EXPECT_EQ(read_file(copy), read_file(file));
+        }
+        std::remove(file.c_str());
+        std::remove(copy.c_str());
+    }
+}
+
 } // namespace
 } // namespace cirkulon::testing

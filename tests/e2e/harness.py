@@ -130,7 +130,7 @@ class Game:
     are kept outside that directory, so that the directory shows what the game wrote."""
 
     def __init__(self, binary, picture, wm_close, workdir, picture_place, display=True,
-                 env_changes=None, args=(), files=None, replay=None):
+                 env_changes=None, args=(), files=None, replay=None, data_files=None):
         self.binary = binary
         self.wm_close_tool = wm_close
         self.replay_tool = replay
@@ -163,6 +163,15 @@ class Game:
         self.other_clients = []  # X clients a scenario started beside the game, ended with it
         self.other_windows = set()  # their windows, which are never the game's
         env = dict(os.environ)
+        # The high scores go into a folder of the scenario's own, never into the real home.
+        self.data_home = os.path.join(workdir, "data")
+        self.scores_dir = os.path.join(self.data_home, "cirkulon")
+        env["XDG_DATA_HOME"] = self.data_home
+        if data_files:
+            os.makedirs(self.scores_dir)
+            for name, content in data_files.items():
+                with open(os.path.join(self.scores_dir, name), "wb") as given:
+                    given.write(content)
         if not display:
             for name in DISPLAY_VARIABLES:
                 env.pop(name, None)
@@ -572,7 +581,10 @@ def expect_quiet():
 
 # When play ends the game tells the player the score, the bricks left and the time played. The
 # bricks left go below 0 when several balls count one brick in the same pass.
-SCORE_LINE = re.compile(r"Score (\d+), (-?\d+) bricks? left, (?:(\d+) min )?(\d+) s")
+# A game from the title screen adds its place among the ten best ("1st of your 3 best"), unless
+# it runs with --no-scores.
+SCORE_LINE = re.compile(r"Score (\d+), (-?\d+) bricks? left, (?:(\d+) min )?(\d+) s"
+                        r"(?:: (?:\d+(?:st|nd|rd|th) of|not among) your \d+ best)?")
 
 
 def expect_score_line():
@@ -697,11 +709,13 @@ class Scenario:
     false the game runs without DISPLAY and SDL_VIDEODRIVER, and so does the scenario. `env`
     sets further variables for the game alone (None unsets one). `args` are the game's command
     line; `files` maps names to the bytes of files put in its working directory before it
-    starts."""
+    starts, `data_files` those put in its high scores' directory (every game has one of its
+    own, in XDG_DATA_HOME)."""
 
     def __init__(self, name, steps, picture=PICTURE_IN_WORKDIR, wait_for_title=True,
-                 display=True, env=None, args=(), files=None):
+                 display=True, env=None, args=(), files=None, data_files=None):
         self.name = name
+        self.data_files = data_files
         self.args = args
         self.files = files
         self.steps = steps
@@ -719,7 +733,8 @@ def run_scenario(scenario, args):
     current = "start the game"
     try:
         game = Game(args.game, args.picture, args.wm_close, workdir, scenario.picture,
-                    scenario.display, scenario.env, scenario.args, scenario.files, args.replay)
+                    scenario.display, scenario.env, scenario.args, scenario.files, args.replay,
+                    scenario.data_files)
         if scenario.wait_for_title:
             current = "wait for the title screen"
             game.wait_for_title()

@@ -139,7 +139,8 @@ class Player:
 
 def start_game(args, workdir):
     command = [args.game]
-    env = dict(os.environ)
+    # The high scores of the soak's games stay in its own folder, out of the real home.
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(workdir, "data"))
     if args.valgrind:
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         env["GALLIUM_DRIVER"] = "softpipe"

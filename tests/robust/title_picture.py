@@ -136,7 +136,9 @@ def run_case(game, workroot, name):
     err_path = os.path.join(workdir, "stderr.txt")
     with open(os.path.join(workdir, "stdout.txt"), "wb") as out, open(err_path, "wb") as err:
         process = subprocess.Popen([game], cwd=workdir, stdin=subprocess.DEVNULL, stdout=out,
-                                   stderr=err, env=environment())
+                                   stderr=err,
+                                   env=dict(environment(), XDG_DATA_HOME=os.path.join(workdir,
+                                                                                      "data")))
     try:
         outcome = watch(process, wanted, err_path)
     finally:

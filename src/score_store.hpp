@@ -1,0 +1,66 @@
+// score_store.hpp: the high scores on disk: the data directory, the lock that lets games end
+// side by side, the table's file, and the recordings of the best games kept beside it.
+#pragma once
+
+#include "scores.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace cirkulon {
+
+// The file names in the data directory.
+constexpr const char *kScoresFile = "scores.txt";
+
+// The game under way, as the store knows it.
+struct score_store {
+    std::string directory; // where the table lives; empty: nowhere to keep it
+    int playing_fd = -1;   // the game's recording there, locked while the game runs
+    std::string playing_path;
+};
+
+// $XDG_DATA_HOME/cirkulon, or ~/.local/share/cirkulon when XDG_DATA_HOME is unset or not an
+// absolute path (such a value is ignored, as the XDG rule says). Empty without either.
+std::string score_store_directory();
+
+// The table in directory, read only: an empty one when there is no file yet.
+score_reading score_store_read(const std::string &directory);
+
+// At start-up, before the title screen: when the directory is there, tidies it under the lock.
+// A damaged table is moved aside with the date in its name and a new one begun; a recording
+// that a crashed game left (no running game holds it) is replayed in a process of its own, and
+// kept as an entry when the replay runs through it without parting from it (the entry is the
+// game where its recording ends, dated when the file was last written), else removed. Each of
+// these says one line on standard error. Returns the table to show; makes nothing when the
+// directory is not there.
+score_table score_store_open(score_store &store, std::int64_t now);
+
+// Play begins: the directory is made if need be, and the game's recording in it. Returns a
+// descriptor of that file for the recorder, or -1 after one line on standard error, and then
+// the game plays on without entering the table.
+int score_store_begin(score_store &store);
+
+struct score_place {
+    bool known = false;    // false: nothing entered (said on standard error where it went wrong)
+    std::size_t place = 0; // 1 for the best; 0 when the game did not enter
+    std::size_t kept = 0;  // entries in the table now
+};
+
+// Play has ended and the recording is closed: under the lock, the game enters the table when
+// it ranks among the ten best and its recording is whole, the recording is kept beside the
+// table under the entry's name, and one that dropped out is removed. Otherwise the recording is
+// removed. The table is written to a new file and renamed into place: when it cannot be, the
+// old table stays, with one line on standard error.
+score_place score_store_enter(score_store &store, const score_entry &game, bool recording_whole);
+
+// Play could not start: the recording made for it goes.
+void score_store_abandon(score_store &store);
+
+// The game in g_game as it ended, as an entry without its recording's name.
+score_entry score_store_entry_of_game(std::int64_t date);
+
+// The text of cirkulon --scores: the table, one line an entry with its place and its recording.
+std::string score_store_listing(const score_table &table, const std::string &directory);
+
+} // namespace cirkulon

@@ -1,0 +1,27 @@
+// title_scores.hpp: the best three scores written into the title picture's free sky, in
+// glyphs of the game's own.
+#pragma once
+
+#include "scores.hpp"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace cirkulon {
+
+// Pixels of the 640x480 title picture kept free for the scores, both bounds included.
+constexpr int kBestLeft = 512;
+constexpr int kBestRight = 626;
+constexpr int kBestTop = 150;
+constexpr int kBestBottom = 196;
+
+// The lines written there: "1. 1240", one for each of the best three, none for an empty table.
+std::vector<std::string> title_scores_lines(const score_table &table);
+
+// Writes those lines into the picture, before it is shown or scaled, so that they scale with
+// it. Draws only inside the free sky; a picture too small for it is left as it is.
+void title_scores_draw(SDL_Surface *picture, const score_table &table);
+
+} // namespace cirkulon

@@ -1,0 +1,385 @@
+#!/usr/bin/python3
+# scores.py: the high scores as a player meets them: games entered in their order, the best
+# recordings kept and watched again, a damaged table set aside, and the best on the title.
+"""Every scenario's game keeps its high scores in a folder of its own (XDG_DATA_HOME), which
+the scenario reads: the table, the kept recordings, and nothing left behind.
+
+Run: with-xvfb scores.py --game build/cirkulon --picture data/menu.bmp
+     --wm-close build/tests/e2e/wm_close --replay build/tools/replay/cirkulon-replay [SCENARIO...]
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+from harness import (EXIT_TIMEOUT, POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT,
+                     WINDOW_TIMEOUT, Failure, Scenario, expect_exit, expect_play,
+                     expect_score_line, hold_key, key_down, main, press, relaunch, run_replay,
+                     run_tool, send_signal,
+                     step, title_mismatches)
+
+TABLE = "scores.txt"
+QUIT_POINT = (300, 450)
+TURN_TIME = 0.5  # s of holding Right: the paddle turns away and the ball is lost
+LOSS_TIMEOUT = 15.0  # s from turning away to the game's end, with the recording kept
+PLAYBACK_TIMEOUT = 30.0  # s for --play-best to show a short game through
+# The title picture's free sky, where the best three are written: pixels, bounds included.
+SKY_LEFT, SKY_RIGHT, SKY_TOP, SKY_BOTTOM = 512, 626, 150, 196
+# The second game's window, beside the first's on the 1024x768 screen: its START at x 960.
+SECOND_X = 640
+SECOND_TITLE_TIME = 2.0  # s for the second game's title, then its play, to show
+SKY_MIN_INK = 150
+# Of two games entered one after the other, the first sees the table empty.
+BOTH_PLACES = r"(1st of your 1|(1st|2nd) of your 2) best"  # pixels: three lines of digits two pixels thick cover many more
+ENTRY = re.compile(r"(-?\d+) (-?\d+) (\d+) (\S+) (\d+) (\S+)")
+LISTED = re.compile(r" ?(\d+)\. Score (-?\d+), .* at the end: (\S+)")
+
+
+def table_of(game):
+    """The entries of the game's table, as (score, bricks left, ms, date, balls, recording)."""
+    path = os.path.join(game.scores_dir, TABLE)
+    with open(path, encoding="utf-8") as table:
+        lines = table.read().splitlines()
+    if not lines or lines[0] != "cirkulon scores 1":
+        raise Failure(f"{path} begins {lines[:1]!r}, not its version line")
+    entries = []
+    for line in lines[1:]:
+        if line.startswith("#") or not line.strip():
+            continue
+        found = ENTRY.fullmatch(line)
+        if found is None:
+            raise Failure(f"{path} holds the line {line!r}")
+        score, left, played, date, balls, recording = found.groups()
+        entries.append((int(score), int(left), int(played), date, int(balls), recording))
+    return entries
+
+
+def rank_key(entry):
+    score, left, played, date, _, _ = entry
+    return (-score, left, played, date)
+
+
+def files_left(game):
+    return sorted(os.listdir(game.scores_dir)) if os.path.isdir(game.scores_dir) else []
+
+
+def lose_the_ball(wait, quiet=True):
+    """From the title: play for `wait` s, then turn away until the last ball is lost. With
+    `quiet`, the game printed its score line and nothing else."""
+    return [press(1, *START_POINT), expect_play(),
+            step(f"play on for {wait:g} s")(lambda game: time.sleep(wait)),
+            hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
+            *([expect_score_line()] if quiet else [])]
+
+
+def expect_place(words):
+    """The score line ends with the game's place: `words` is a pattern for it, for instance
+    '1st of your 1 best'."""
+    @step(f"the score line ends with ': {words}'")
+    def run(game):
+        line = game.stdout().strip()
+        if SCORE_LINE.fullmatch(line) is None or re.search(f": {words}$", line) is None:
+            raise Failure(f"the score line is {line!r}")
+    return run
+
+
+def expect_no_place():
+    @step("the score line says no place")
+    def run(game):
+        line = game.stdout().strip()
+        if SCORE_LINE.fullmatch(line) is None or ": " in line:
+            raise Failure(f"the score line is {line!r}")
+    return run
+
+
+def expect_kept_in_order(count):
+    """The table holds `count` entries, best first by the ranking, each with its recording
+    beside it and no other recording there; the kept recordings replay to their end."""
+    @step(f"the table holds {count} games in their order, each recording kept and replaying")
+    def run(game):
+        entries = table_of(game)
+        if len(entries) != count or entries != sorted(entries, key=rank_key):
+            raise Failure(f"the table holds {entries!r}")
+        kept = sorted(entry[5] for entry in entries)
+        recordings = [name for name in files_left(game) if name.endswith(".rec")]
+        if recordings != kept:
+            raise Failure(f"beside the table: {recordings!r}; the table names {kept!r}")
+        for entry in entries:
+            done = run_replay(game, os.path.join(game.scores_dir, entry[5]))
+            if done.returncode != 0 or b"reaches the recorded end" not in done.stdout:
+                raise Failure(f"cirkulon-replay {entry[5]}: status {done.returncode}, "
+                              f"{(done.stdout + done.stderr).decode(errors='replace')!r}")
+            end = game_state_score(os.path.join(game.scores_dir, entry[5]))
+            if end != entry[0]:
+                raise Failure(f"{entry[5]} ends with the score {end}, the table says {entry[0]}")
+    return run
+
+
+def game_state_score(path):
+    with open(path, "rb") as recording:
+        last = recording.read().splitlines()[-1]
+    found = re.match(rb'state \{"clock":\d+,"score":(\d+),', last)
+    if found is None:
+        raise Failure(f"{path} ends with {last[:60]!r}, not the game's state")
+    return int(found.group(1))
+
+
+def expect_listing_in_table_order():
+    """cirkulon --scores printed every entry of the table, in the table's order."""
+    @step("--scores lists the table, best first")
+    def run(game):
+        listed = [LISTED.fullmatch(line) for line in game.stdout().splitlines()[1:]]
+        entries = table_of(game)
+        if None in listed or [(int(m.group(1)), int(m.group(2)), m.group(3)) for m in listed] \
+                != [(place, entry[0], entry[5]) for place, entry in enumerate(entries, 1)]:
+            raise Failure(f"--scores printed {game.stdout()!r} for the table {entries!r}")
+    return run
+
+
+def expect_stderr_lines(*patterns):
+    """Standard error is these lines, each matching its pattern, and nothing else."""
+    @step(f"stderr is {len(patterns)} line(s): {patterns!r}")
+    def run(game):
+        lines = game.stderr().splitlines()
+        if len(lines) != len(patterns) or not all(
+                re.fullmatch(pattern, line) for pattern, line in zip(patterns, lines)):
+            raise Failure(f"stderr is {game.stderr()!r}")
+    return run
+
+
+def expect_stdout_of_earlier_run(run_index):
+    """This run printed the score line of run `run_index`, without the place: the playback of
+    that very game."""
+    @step(f"the playback printed run {run_index}'s score line")
+    def run(game):
+        earlier = game.runs[run_index][2].strip().split(": ")[0]
+        if game.stdout().strip() != earlier or game.stderr():
+            raise Failure(f"printed {game.stdout()!r} and {game.stderr()!r}; the game was "
+                          f"{earlier!r}")
+    return run
+
+
+def expect_data_files(*patterns):
+    """The data directory holds exactly files matching these patterns, one each."""
+    @step(f"the data directory holds {patterns!r}")
+    def run(game):
+        names = files_left(game)
+        if len(names) != len(patterns) or not all(
+                any(re.fullmatch(pattern, name) for name in names) for pattern in patterns):
+            raise Failure(f"the data directory holds {names!r}")
+    return run
+
+
+def expect_file_content(pattern, content):
+    @step(f"the file {pattern!r} in the data directory holds what it was given")
+    def run(game):
+        names = [name for name in files_left(game) if re.fullmatch(pattern, name)]
+        if len(names) != 1:
+            raise Failure(f"the data directory holds {files_left(game)!r}")
+        with open(os.path.join(game.scores_dir, names[0]), "rb") as kept:
+            if kept.read() != content:
+                raise Failure(f"{names[0]} does not hold what the damaged table held")
+    return run
+
+
+def expect_kept_recording_is(name):
+    """The recording kept with the scores is, byte for byte, the one --record wrote."""
+    @step(f"the kept recording is {name}, byte for byte")
+    def run(game):
+        (recording,) = [entry[5] for entry in table_of(game)]
+        with open(os.path.join(game.scores_dir, recording), "rb") as kept, \
+                open(os.path.join(game.workdir, name), "rb") as asked:
+            if kept.read() != asked.read():
+                raise Failure(f"{recording} and {name} differ")
+    return run
+
+
+def expect_best_on_title(least_ink=SKY_MIN_INK):
+    """The title differs from the bare picture in the free sky only, and there in at least
+    `least_ink` pixels: three written lines have many more than SKY_MIN_INK."""
+    @step("the title shows the best scores in its free sky, and nothing else changed")
+    def run(game):
+        width, height, picture = game.picture
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        seen = "no window"
+        while time.monotonic() < deadline:
+            game.ensure_running("waiting for the title with the scores")
+            if game.window() is not None:
+                shot = game.screenshot()
+                inside, outside = 0, 0
+                if title_mismatches(shot, picture)[0] != 0:
+                    for y in range(height):
+                        for x in range(width):
+                            i = (y * width + x) * 3
+                            if any(abs(shot[i + c] - picture[i + c]) > 8 for c in range(3)):
+                                if SKY_LEFT <= x <= SKY_RIGHT and SKY_TOP <= y <= SKY_BOTTOM:
+                                    inside += 1
+                                else:
+                                    outside += 1
+                if outside == 0 and inside >= least_ink:
+                    return
+                seen = f"{inside} pixels differ in the sky, {outside} elsewhere"
+            time.sleep(POLL_INTERVAL)
+        raise Failure(f"the title never showed the scores alone: {seen}")
+    return run
+
+
+def expect_crashed_game_kept():
+    """The killed game is the table's one entry, its recording renamed, and it replays."""
+    @step("the killed game is kept, and its recording replays")
+    def run(game):
+        entries = table_of(game)
+        if len(entries) != 1 or [n for n in files_left(game) if n.startswith("playing-")]:
+            raise Failure(f"the table holds {entries!r}; the directory {files_left(game)!r}")
+        done = run_replay(game, os.path.join(game.scores_dir, entries[0][5]))
+        if done.returncode != 0:
+            raise Failure(f"cirkulon-replay {entries[0][5]}: status {done.returncode}, "
+                          f"{done.stderr.decode(errors='replace')!r}")
+    return run
+
+
+def visible_windows(game):
+    found = run_tool(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""],
+                     check=False)
+    return {int(w) for w in found.split()} - {game.root}
+
+
+def start_second_game():
+    """A second game in the same data directory, its window moved clear of the first's, goes
+    into play from its title screen."""
+    @step("a second game with the same data directory starts its play")
+    def run(game):
+        first = game.window_or_fail()
+        before = visible_windows(game)
+        with open(os.path.join(game.outdir, "second-stdout.txt"), "wb") as out, \
+                open(os.path.join(game.outdir, "second-stderr.txt"), "wb") as err:
+            game.second = subprocess.Popen([game.binary], cwd=game.workdir, env=game.env,
+                                           stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        game.other_clients.append(game.second)
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        while not visible_windows(game) - before:
+            if time.monotonic() > deadline or game.second.poll() is not None:
+                raise Failure("the second game showed no window")
+            time.sleep(POLL_INTERVAL)
+        (window,) = visible_windows(game) - before
+        game.other_windows.add(window)
+        run_tool(["xdotool", "windowmove", "--sync", str(window), str(SECOND_X), "0"])
+        time.sleep(SECOND_TITLE_TIME)
+        run_tool(["xdotool", "mousemove", "--window", str(window), *map(str, START_POINT),
+                  "click", "1"])
+        # Play shows in a window of its own, at the screen's corner: every window but the
+        # first game's is the second's, and is moved beside it.
+        end = time.monotonic() + SECOND_TITLE_TIME
+        while time.monotonic() < end:
+            for new in visible_windows(game) - {first} - game.other_windows:
+                game.other_windows.add(new)
+                run_tool(["xdotool", "windowmove", "--sync", str(new), str(SECOND_X), "0"],
+                         check=False)
+            time.sleep(POLL_INTERVAL)
+        if game.second.poll() is not None:
+            raise Failure(f"the second game ended with status {game.second.returncode}")
+    return run
+
+
+def end_both_at_once():
+    @step("SIGTERM to both games at the same moment")
+    def run(game):
+        game.ensure_running("both games should be in play")
+        game.process.send_signal(signal.SIGTERM)
+        game.second.send_signal(signal.SIGTERM)
+    return run
+
+
+def expect_second_entered():
+    @step("the second game ended with status 0 and its place")
+    def run(game):
+        try:
+            status = game.second.wait(timeout=EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired as error:
+            raise Failure("the second game still runs") from error
+        with open(os.path.join(game.outdir, "second-stdout.txt"), encoding="utf-8") as out:
+            line = out.read().strip()
+        if status != 0 or SCORE_LINE.fullmatch(line) is None or \
+                re.search(f": {BOTH_PLACES}$", line) is None:
+            raise Failure(f"the second game ended with status {status}, printing {line!r}")
+    return run
+
+
+def table_text(*scores):
+    lines = ["cirkulon scores 1"]
+    for n, score in enumerate(scores):
+        lines.append(f"{score} {150 - score // 20} 5000 2026-12-0{n + 1}T10:00:00Z 1 "
+                     f"game-{n}.rec")
+    return ("\n".join(lines) + "\n").encode()
+
+
+DAMAGED = b"cirkulon scores 1\n1240 eighty-eight 192000 2026-12-21T07:08:48Z 1 a.rec\n"
+FOUR_BEST = table_text(1240, 880, 20, 40)
+
+SCENARIOS = [
+    Scenario("three-games-in-order", [
+        *lose_the_ball(0.0), expect_place("1st of your 1 best"),
+        relaunch(), expect_best_on_title(1), *lose_the_ball(1.5),
+        expect_place(r"(1st|2nd) of your 2 best"),
+        relaunch(), expect_best_on_title(1), *lose_the_ball(3.0),
+        expect_place(r"(1st|2nd|3rd) of your 3 best"),
+        relaunch("--scores"), expect_exit(0), expect_listing_in_table_order(),
+        expect_kept_in_order(3), expect_data_files(TABLE, "lock", *[r".*\.rec"] * 3)]),
+    Scenario("play-best-shows-the-best", [
+        *lose_the_ball(0.5), expect_place("1st of your 1 best"),
+        relaunch("--play-best"), expect_play(), expect_exit(0, within=PLAYBACK_TIMEOUT),
+        expect_stdout_of_earlier_run(0),
+        relaunch("--play-best", "2"), expect_exit(1),
+        expect_stderr_lines(r"cirkulon: there is no 2nd best game: the table holds 1"),
+        expect_kept_in_order(1)]),  # watching it entered nothing
+    Scenario("damaged-table-moved-aside", [
+        expect_stderr_lines(r"cirkulon: the high scores in .*/scores\.txt were damaged \(line 2: "
+                            r".*\): moved aside to scores-damaged-.*\.txt, and a new table begun"),
+        *lose_the_ball(0.0, quiet=False), expect_place("1st of your 1 best"),
+        expect_file_content(r"scores-damaged-.*\.txt", DAMAGED), expect_kept_in_order(1)],
+        data_files={TABLE: DAMAGED}),
+    # Killed in play: the next start replays what the game recorded and keeps it.
+    Scenario("crashed-game-kept", [
+        press(1, *START_POINT), expect_play(),
+        step("play on for 2 s")(lambda game: time.sleep(2.0)), send_signal(signal.SIGKILL),
+        expect_exit(-signal.SIGKILL), relaunch(), expect_best_on_title(1), key_down("Escape"),
+        expect_exit(0),
+        expect_stderr_lines(r"cirkulon: a game that crashed on \S+ is kept with the high scores, "
+                            r"1st of 1: .*\.rec"),
+        expect_crashed_game_kept()]),
+    # Two real games, one data directory, ended by the same signal at once: both are entered.
+    Scenario("two-games-end-at-once", [
+        start_second_game(), press(1, *START_POINT), expect_play(), end_both_at_once(),
+        expect_exit(0), expect_score_line(), expect_place(BOTH_PLACES),
+        expect_second_entered(), expect_kept_in_order(2)]),
+    Scenario("title-shows-the-best-three", [
+        expect_best_on_title(), press(1, *START_POINT), expect_play(), key_down("Escape"),
+        expect_exit(0, within=QUIT_TIMEOUT), expect_score_line(),
+        expect_place("5th of your 5 best")],
+        wait_for_title=False, data_files={TABLE: FOUR_BEST}),
+    Scenario("title-with-scores-quits", [
+        expect_best_on_title(), press(1, *QUIT_POINT), expect_exit(0),
+        expect_data_files(TABLE, "lock")],
+        wait_for_title=False, data_files={TABLE: FOUR_BEST}),
+    Scenario("record-as-well", [
+        *lose_the_ball(0.0), expect_place("1st of your 1 best"),
+        expect_kept_recording_is("game.rec"), expect_kept_in_order(1)],
+        args=("--record", "game.rec")),
+    # The bare picture on the title (the scenario waits for it), no place, nothing touched.
+    Scenario("no-scores", [
+        *lose_the_ball(0.0), expect_stderr_lines(),
+        expect_no_place(),
+        expect_data_files(TABLE), expect_file_content(TABLE, FOUR_BEST)],
+        args=("--no-scores",), data_files={TABLE: FOUR_BEST}),
+    Scenario("unwritable-data-directory", [
+        *lose_the_ball(0.0, quiet=False),
+        expect_stderr_lines(r"cirkulon: the high scores are not kept: cannot write in "
+                            r"/dev/null/cirkulon: Not a directory; play goes on"),
+        expect_no_place()], env={"XDG_DATA_HOME": "/dev/null"}),
+]
+
+if __name__ == "__main__":
+    sys.exit(main(SCENARIOS))

@@ -1,0 +1,100 @@
+// title_scores_test.cpp: the best three written into the title picture: inside its free sky
+// and nowhere else, at any length of score.
+#include "title_scores.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cirkulon {
+namespace {
+
+constexpr Uint32 kSky = 0x00223354; // the night sky's colour, as a 32-bit pixel
+
+struct ink_count {
+    int inside = 0;
+    int outside = 0;
+    int lowest_row = -1;
+};
+
+SDL_Surface *sky(int width, int height) {
+    SDL_Surface *picture =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xff0000, 0xff00, 0xff, 0);
+    SDL_FillRect(picture, nullptr, kSky);
+    return picture;
+}
+
+ink_count count_ink(SDL_Surface *picture) {
+    ink_count count;
+    const auto *pixels = static_cast<const Uint32 *>(picture->pixels);
+    for (int y = 0; y < picture->h; ++y) {
+        for (int x = 0; x < picture->w; ++x) {
+            if (pixels[y * picture->pitch / 4 + x] == kSky) {
+                continue;
+            }
+            const bool inside =
+                kBestLeft <= x && x <= kBestRight && kBestTop <= y && y <= kBestBottom;
+            ++(inside ? count.inside : count.outside);
+            count.lowest_row = std::max(count.lowest_row, y);
+        }
+    }
+    return count;
+}
+
+score_table table_of(const std::vector<std::int32_t> &scores) {
+    score_table table;
+    for (const std::int32_t score : scores) {
+        table.entries.push_back({score, 0, 0, 0, 1, "x.rec"});
+    }
+    return table;
+}
+
+TEST(TitleScoresTest, TheBestThreeAreTheLinesWritten) {
+    EXPECT_TRUE(title_scores_lines({}).empty());
+    EXPECT_EQ(title_scores_lines(table_of({1240})), (std::vector<std::string>{"1. 1240"}));
+    EXPECT_EQ(title_scores_lines(table_of({1240, 880, 20, 0})),
+              (std::vector<std::string>{"1. 1240", "2. 880", "3. 20"}));
+}
+
+TEST(TitleScoresTest, InkStaysInTheFreeSkyAtEveryLength) {
+    struct row {
+        const char *why;
+        std::vector<std::int32_t> scores;
+        bool any_ink;
+        int lowest_row; // the last row drawn, shadow included; -1: none
+    };
+    const row rows[] = {
+        {"no game yet", {}, false, -1},
+        {"one line", {40}, true, kBestTop + 14},
+        {"three lines, the third down to the sky's last row",
+         {3000, 2000, 1000},
+         true,
+         kBestBottom},
+        {"the widest score at full size", {9999999, 9999999, 9999999}, true, kBestBottom},
+        {"scores too wide are written smaller",
+         {2147483647, 99999999, 123456789},
+         true,
+         kBestBottom - 4}, // 7 rows, from 3 rows down,
+    };
+    for (const row &r : rows) {
+        SDL_Surface *picture = sky(640, 480);
+        title_scores_draw(picture, table_of(r.scores));
+        const ink_count count = count_ink(picture);
+        EXPECT_EQ(count.outside, 0) << r.why;
+        EXPECT_EQ(count.inside > 0, r.any_ink) << r.why;
+        EXPECT_EQ(count.lowest_row, r.lowest_row) << r.why;
+        SDL_FreeSurface(picture);
+    }
+}
+
+TEST(TitleScoresTest, APictureWithoutTheSkyIsLeftAsItIs) {
+    SDL_Surface *picture = sky(320, 240);
+    title_scores_draw(picture, table_of({1240}));
+    EXPECT_EQ(count_ink(picture).outside, 0);
+    SDL_FreeSurface(picture);
+}
+
+} // namespace
+} // namespace cirkulon
