@@ -104,8 +104,9 @@ void stop_if_no_file() {
 }
 
 void stop_recording(const char *reason) {
-    std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on unrecorded\n",
-                 g_recorder.name.c_str(), reason);
+    // The game's own copy may still take the recording, for the high scores.
+    std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on%s\n",
+                 g_recorder.name.c_str(), reason, g_recorder.copy_fd >= 0 ? "" : " unrecorded");
     if (g_recorder.fd >= 0) {
         close(g_recorder.fd);
         g_recorder.fd = -1;

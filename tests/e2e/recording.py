@@ -500,8 +500,9 @@ SCENARIOS = [
     Scenario("record-to-full-disk", [
         *start_play(), tap_keys("d", "d", "d"), expect_running(2.0), *escape_and_exit(),
         expect_output_pattern("stdout", SCORE_LINE.pattern + "\n"),
+        # The game's own copy for the high scores goes on, so play is not unrecorded.
         expect_output_pattern("stderr", "cirkulon: recording to /dev/full stopped: No space left "
-                                        "on device; play goes on unrecorded\n")],
+                                        "on device; play goes on\n")],
         args=("--record", "/dev/full", "--force")),
     *(Scenario(f"bad-recording-{name}", [
         expect_exit(2), expect_output_pattern("stderr", f"line {line}: [^\n]+\n"),
