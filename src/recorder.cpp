@@ -214,7 +214,9 @@ void close_group() {
     if (!group.open) {
         return;
     }
-    g_recorder.out += group.events;
+    if (!group.events.empty()) {
+        g_recorder.out += group.events;
+    }
     if (group.has_value && group.count <= kRunLimit) {
         timeline_write_reads_and_passes(g_recorder.out, group.value,
                                         static_cast<std::uint32_t>(group.count),
@@ -234,56 +236,64 @@ void close_group() {
     group.passes = 0;
 }
 
-bool joins_group(const pass_record &pass) {
+// Whether a pass of at most one run, with no events, joins the open group.
+bool joins_group(const platform_reading_run &run) {
     const pass_group &group = g_recorder.group;
-    if (!group.open || !pass.events.empty() || pass.runs.size() > 1 || group.passes == kRunLimit) {
+    if (!group.open || group.passes == kRunLimit) {
         return false;
     }
-    if (pass.runs.empty()) {
-        return true;
+    return run.count == 0 ||
+           ((!group.has_value || group.value == run.value) && group.count + run.count <= kRunLimit);
+}
+
+// A pass of at most one run starts the next group, with its events.
+void open_group(const platform_reading_run &run) {
+    pass_group &group = g_recorder.group;
+    group.open = true;
+    group.events.swap(g_recorder.pass.events);
+    group.passes = 1;
+    if (run.count != 0) {
+        group.has_value = true;
+        group.value = run.value;
+        group.count = run.count;
     }
-    const platform_reading_run &run = pass.runs.front();
-    return (!group.has_value || group.value == run.value) && group.count + run.count <= kRunLimit;
 }
 
 // The pass is complete: it joins the open group, or the group is written and the pass starts
 // the next one (or is written out, when its readings cross a millisecond). Written at least
-// every half second of play, and of the viewer's clock while play stands paused.
+// every half second of play, and of the viewer's clock while play stands paused. Most passes
+// read one value only: the seam told of no run before the last, which is taken now.
 void commit_pass() {
-    close_run();
     pass_record &pass = g_recorder.pass;
-    pass_group &group = g_recorder.group;
-    if (joins_group(pass)) {
-        if (!pass.runs.empty()) {
+    const platform_reading_run last = platform_take_reading_run();
+    if (last.count != 0) {
+        g_recorder.last_reading = last.value;
+    }
+    const bool read_no_clock = pass.runs.empty() && last.count == 0;
+    if (pass.runs.empty() && pass.events.empty() && joins_group(last)) {
+        pass_group &group = g_recorder.group;
+        if (last.count != 0) {
             group.has_value = true;
-            group.value = pass.runs.front().value;
-            group.count += pass.runs.front().count;
+            group.value = last.value;
+            group.count += last.count;
         }
         ++group.passes;
+    } else if (pass.runs.empty()) {
+        close_group();
+        open_group(last);
     } else {
         close_group();
-        if (pass.runs.size() <= 1) {
-            group.open = true;
-            group.events.swap(pass.events);
-            group.passes = 1;
-            if (!pass.runs.empty()) {
-                group.has_value = true;
-                group.value = pass.runs.front().value;
-                group.count = pass.runs.front().count;
-            }
-        } else {
-            g_recorder.out += pass.events;
-            for (const platform_reading_run &run : pass.runs) {
-                put_reads(run.value, run.count);
-            }
-            put_passes(1);
+        add_run(last);
+        g_recorder.out += pass.events;
+        for (const platform_reading_run &run : pass.runs) {
+            put_reads(run.value, run.count);
         }
+        put_passes(1);
+        pass.runs.clear();
     }
+    pass.events.clear();
     // A pass that read the clock moved the play clock on as far as the real one; only one that
     // read none (a paused game's) needs the real clock, which costs a pass of one ball dearly.
-    const bool read_no_clock = pass.runs.empty();
-    pass.events.clear();
-    pass.runs.clear();
     if (g_recorder.out.size() >= kFlushBytes ||
         g_recorder.last_reading - g_recorder.last_flush_reading >= kFlushMs ||
         (read_no_clock && platform_wall_ticks() - g_recorder.last_flush_wall >= kFlushMs)) {

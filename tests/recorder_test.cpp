@@ -380,8 +380,7 @@ TEST_F(GameTest, TheCopyHoldsTheRecordingAndOutlastsTheFile) {
         {"both whole", "file", false, true, ""},
         {"the copy alone", nullptr, false, true, ""},
         {"the file's disk is full", "full", false, true,
-         "cirkulon: recording to full.rec stopped: No space left on device; play goes on "
-         "unrecorded\n"},
+         "cirkulon: recording to full.rec stopped: No space left on device; play goes on\n"},
         {"the copy's disk is full", "file", true, false,
          "cirkulon: this game cannot be kept with the high scores: copy.rec: No space left on "
          "device\n"},
