@@ -4,6 +4,7 @@
 #include "platform.hpp"
 #include "playback.hpp"
 #include "session.hpp"
+#include "sound.hpp"
 
 #include <cstdio>
 
@@ -21,6 +22,7 @@ int run(const options &chosen) {
         return 0;
     }
     graphic_choose_window(chosen.window);
+    sound_choose(chosen.sound);
     if (!chosen.play_path.empty()) {
         return playback_run(options_caller_path(chosen.play_path), chosen.play_path,
                             chosen.fullscreen);

@@ -14,9 +14,19 @@ namespace cirkulon {
 namespace {
 
 // getopt_long's values for the options without a short name: above every character.
-enum long_only : int { kVersion = 256, kRecord, kForce, kPlay, kScale, kWindow, kChangeMode };
+enum long_only : int {
+    kVersion = 256,
+    kRecord,
+    kForce,
+    kPlay,
+    kScale,
+    kWindow,
+    kChangeMode,
+    kMute,
+    kVolume,
+};
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 12> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {"fullscreen", no_argument, nullptr, 'f'},
@@ -26,6 +36,8 @@ constexpr std::array<option, 10> kLongOptions{{
     {"scale", required_argument, nullptr, kScale},
     {"window", required_argument, nullptr, kWindow},
     {"change-mode", no_argument, nullptr, kChangeMode},
+    {"mute", no_argument, nullptr, kMute},
+    {"volume", required_argument, nullptr, kVolume},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -100,9 +112,9 @@ options_result options_parse(int argc, const char *const argv[]) {
             return failure(refusal(at < argc ? argv[at] : "", optopt));
         case ':': {
             const option *rule = long_option_with_value(optopt);
-            const char *needed = optopt == kScale    ? " needs N"
-                                 : optopt == kWindow ? " needs WxH"
-                                                     : " needs a FILE";
+            const char *needed = optopt == kScale || optopt == kVolume ? " needs N"
+                                 : optopt == kWindow                   ? " needs WxH"
+                                                                       : " needs a FILE";
             return failure(std::string("--") + (rule != nullptr ? rule->name : "?") + needed);
         }
         case 'h':
@@ -151,6 +163,15 @@ options_result options_parse(int argc, const char *const argv[]) {
             }
             ++window_options;
             break;
+        case kMute:
+            chosen.sound.muted = true;
+            break;
+        case kVolume:
+            if (!whole_number(value, chosen.sound.volume) || chosen.sound.volume > kLoudestVolume) {
+                return failure("--volume takes a whole number from 0 to " +
+                               std::to_string(kLoudestVolume) + ", not '" + value + "'");
+            }
+            break;
         default:
             break;
         }
@@ -183,7 +204,8 @@ std::string options_caller_path(const std::string &path) {
 
 std::string options_usage() {
     return "usage: cirkulon [-f|--fullscreen|--scale N|--window WxH|--change-mode] "
-           "[--record FILE [--force] | --play FILE] [-h|--help] [--version]";
+           "[--record FILE [--force] | --play FILE] [--mute] [--volume N] [-h|--help] "
+           "[--version]";
 }
 
 std::string options_help() {
@@ -202,6 +224,8 @@ std::string options_help() {
            "      --record FILE record the game into FILE; an existing FILE is kept\n"
            "      --force       with --record: overwrite FILE if it exists\n"
            "      --play FILE   show a recorded game (no title screen); Esc stops it\n"
+           "      --mute        start with the sound off (M turns it on)\n"
+           "      --volume N    the sound's level, from 0 to 100 (100 at first)\n"
            "  -h, --help        print this help and exit\n"
            "      --version     print the version and exit\n"
            "\n"
@@ -215,6 +239,7 @@ std::string options_help() {
            "  H             inverted controls (10 s)\n"
            "  Up, Down      bigger or smaller paddle (10 s)\n"
            "  P, Pause      pause; press again to go on\n"
+           "  M             sound off or on, in play and on the title screen\n"
            "  Esc, or close the window   quit\n"
            "\n"
            "Each brick is worth 20 points. The game ends when the last ball is lost; it then\n"

@@ -7,6 +7,7 @@
 #include "platform.hpp"
 #include "recorder.hpp"
 #include "runner.hpp"
+#include "sound.hpp"
 
 #include <cstdio>
 
@@ -16,6 +17,9 @@ namespace {
 
 // While paused, the frame does not change: drawing it at this pace is enough.
 constexpr std::uint32_t kPausedFrameMs = 10;
+
+// The last ball's sound is heard out before the game goes, but no longer than this.
+constexpr std::uint32_t kLastSoundMs = 2000;
 
 // The loop has no frame limit of its own: a pass, then a frame, until a pass ends play.
 play_ending play(runner &run) {
@@ -46,6 +50,7 @@ int session_run(const session_choice &choice) {
     }
     game_init();
     menu_create(choice.fullscreen);
+    sound_open();
     if (!menu_display()) {
         recorder_close();
         return 0;
@@ -53,12 +58,16 @@ int session_run(const session_choice &choice) {
     graphic_create(choice.fullscreen);
     platform_drop_activations();
     runner run;
+    run.listeners.push_back(sound_player_listener());
     if (recording) {
         recorder_begin();
         run.listeners.push_back(recorder_listener());
     }
     const play_ending how = play(run);
     recorder_close();
+    if (how == play_ending::lost) {
+        sound_finish(kLastSoundMs);
+    }
     // The player learns the score; there is none when play could not start.
     if (how != play_ending::failed) {
         std::printf("%s\n", game_summary().c_str());

@@ -163,6 +163,9 @@ class Game:
         self.other_clients = []  # X clients a scenario started beside the game, ended with it
         self.other_windows = set()  # their windows, which are never the game's
         env = dict(os.environ)
+        # The test machine has no sound card: the game plays its sound into SDL's dummy device
+        # (silently, with nothing said) unless the scenario names another driver.
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
         if not display:
             for name in DISPLAY_VARIABLES:
                 env.pop(name, None)

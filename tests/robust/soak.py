@@ -140,6 +140,8 @@ class Player:
 def start_game(args, workdir):
     command = [args.game]
     env = dict(os.environ)
+    # No sound card here: the sound goes to SDL's dummy device, not through ALSA's libraries.
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
     if args.valgrind:
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         env["GALLIUM_DRIVER"] = "softpipe"
