@@ -33,7 +33,6 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr std::size_t kBufferFrames = 512; // the game's buffer
 constexpr std::uint32_t kPassMs = 16;
-constexpr int kBallLimit = 4096;
 constexpr int kCountedPasses = 40; // passes of BM_PassCounted
 constexpr int kStepsABlock = 20;   // steps timed in a row beside the device, then without it
 
@@ -72,21 +71,21 @@ void BM_MixAtTheCap(benchmark::State &state) {
     sound_mixer mixer = sound_mixer_make(kRate);
     std::vector<std::int16_t> out(kBufferFrames * kChannels);
     int peak = 0;
+    std::vector<double> mixes;
     for (auto _ : state) {
         fill_every_voice(mixer, bank);
+        const auto start = bench_clock::now();
         sound_mixer_mix(mixer, out.data(), kBufferFrames, kChannels);
         benchmark::DoNotOptimize(out.data());
+        mixes.push_back(seconds_since(start));
+        state.SetIterationTime(mixes.back());
         for (const std::int16_t sample : out) {
             peak = std::max(peak, std::abs(static_cast<int>(sample)));
         }
     }
     const double buffer_s = static_cast<double>(kBufferFrames) / kRate;
-    state.counters["buffer_us"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 1e6, benchmark::Counter::kIsRate |
-                                                           benchmark::Counter::kInvert);
-    state.counters["core_pct"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 100.0 / (1.0 / buffer_s),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["mix_us"] = 1e6 * median_of(mixes);
+    state.counters["core_pct"] = 100.0 * median_of(mixes) / buffer_s;
     state.counters["peak"] = peak;
 }
 
@@ -234,7 +233,7 @@ void BM_StepBesideTheDevice(benchmark::State &state) {
     state.counters["cost_pct"] = 100.0 * (median_of(beside) / median_of(alone) - 1.0);
 }
 
-BENCHMARK(BM_MixAtTheCap);
+BENCHMARK(BM_MixAtTheCap)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassHeard)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PassCounted)->Arg(0)->Arg(1)->Iterations(kCountedPasses);
 BENCHMARK(BM_StepBesideTheDevice)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);

@@ -32,7 +32,8 @@ void handle_key_down(SDLKey key) {
         pause_key_down();
         return;
     }
-    // The sound is the player's, not the game's: M is only heard, paused or not.
+    // The sound is the player's, not the game's: M is only heard, paused or not. Its repeats
+    // come as presses; the sound tells them apart by the release.
     if (key == SDLK_m) {
         happenings_note({happening_kind::mute_pressed});
         return;
@@ -78,6 +79,8 @@ void handle_key_up(SDLKey key) {
         pause_key_up();
     } else if (key == SDLK_RIGHT || key == SDLK_LEFT) {
         *turn_flag(key) = 0;
+    } else if (key == SDLK_m) {
+        happenings_note({happening_kind::mute_released});
     }
 }
 

@@ -87,10 +87,13 @@ choice handle_event(const SDL_Event &event, const window_area &fit) {
     switch (event.type) {
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_m) {
-            sound_toggle_mute();
+            sound_mute_key(true);
         }
         return event.key.keysym.sym == SDLK_ESCAPE ? choice::quit : choice::none;
     case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_m) {
+            sound_mute_key(false);
+        }
         // Play starts when SPACE comes up, not while it is held.
         return event.key.keysym.sym == SDLK_SPACE ? choice::start : choice::none;
     case SDL_MOUSEBUTTONDOWN: {

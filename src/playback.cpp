@@ -51,8 +51,9 @@ bool viewer_goes_on() {
             (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
             return false;
         }
-        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_m) {
-            sound_toggle_mute();
+        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+            event.key.keysym.sym == SDLK_m) {
+            sound_mute_key(event.type == SDL_KEYDOWN);
         }
     }
     return true;

@@ -29,8 +29,9 @@ constexpr std::uint32_t kFinishStepMs = 10;
 // the device may still play while the process ends.
 struct sound_state {
     sound_choice choice;
-    bool device = false; // the device is open and its thread mixes
-    bool made = false;   // the sounds and the mixer are ready
+    bool device = false;    // the device is open and its thread mixes
+    bool made = false;      // the sounds and the mixer are ready
+    bool mute_held = false; // M is down: its repeats do not toggle
     int channels = kWantedChannels;
     sound_bank bank;
     sound_mixer mixer;
@@ -148,9 +149,13 @@ void hear_pass(const happening_list &happened, bool hears_mute) {
     if (!shared.made || happened.empty()) {
         return;
     }
-    const pass_sounds sounds = sound_cues_for(happened);
+    bool mute_held = shared.mute_held;
+    const pass_sounds sounds = sound_cues_for(happened, mute_held);
     const audio_lock locked;
-    if (hears_mute && sounds.mute_presses % 2 != 0) {
+    if (hears_mute) {
+        shared.mute_held = mute_held;
+    }
+    if (hears_mute && sounds.mute_toggles % 2 != 0) {
         shared.mixer.muted = !shared.mixer.muted;
         shared.choice.muted = shared.mixer.muted;
     }
@@ -187,7 +192,7 @@ void cue(pass_sounds &sounds, sound_id id) {
 
 } // namespace
 
-pass_sounds sound_cues_for(const happening_list &happened) {
+pass_sounds sound_cues_for(const happening_list &happened, bool &mute_held) {
     pass_sounds sounds;
     for (const happening &what : happened) {
         switch (what.kind) {
@@ -226,7 +231,11 @@ pass_sounds sound_cues_for(const happening_list &happened) {
             cue(sounds, sound_id::resumed);
             break;
         case happening_kind::mute_pressed:
-            ++sounds.mute_presses;
+            sounds.mute_toggles += mute_held ? 0 : 1;
+            mute_held = true;
+            break;
+        case happening_kind::mute_released:
+            mute_held = false;
             break;
         case happening_kind::play_ended:
             // The last ball's own sound says the game is over, in place of a lost ball's.
@@ -289,11 +298,14 @@ runner_listener sound_viewer_listener() {
     return {nullptr, nullptr, viewer_heard, nullptr};
 }
 
-void sound_toggle_mute() {
+void sound_mute_key(bool down) {
     sound_state &shared = state();
     const audio_lock locked;
-    shared.mixer.muted = !shared.mixer.muted;
-    shared.choice.muted = shared.mixer.muted;
+    if (down && !shared.mute_held) {
+        shared.mixer.muted = !shared.mixer.muted;
+        shared.choice.muted = shared.mixer.muted;
+    }
+    shared.mute_held = down;
 }
 
 void sound_play(sound_id id) {

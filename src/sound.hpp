@@ -30,8 +30,9 @@ runner_listener sound_player_listener();
 // The same for a recording played back: an M pressed in the recording is not the viewer's.
 runner_listener sound_viewer_listener();
 
-// M on the title screen, or the viewer's own M: mutes, or unmutes.
-void sound_toggle_mute();
+// M on the title screen, or the viewer's own M, going down or up: a press mutes or unmutes, and
+// the key's repeats while it is held do nothing.
+void sound_mute_key(bool down);
 
 // Plays one sound now, as one hit would.
 void sound_play(sound_id id);

@@ -11,13 +11,15 @@
 namespace cirkulon {
 
 // What one pass makes heard: how many times each sound was cued (merged into one voice each),
-// and how often M was pressed.
+// and how often M turned the sound off or on.
 struct pass_sounds {
     std::array<std::uint32_t, kSoundCount> cued{};
-    std::uint32_t mute_presses = 0;
+    std::uint32_t mute_toggles = 0;
 };
 
-pass_sounds sound_cues_for(const happening_list &happened);
+// mute_held says whether M is down, from pass to pass: a press toggles the mute only when M was
+// up, so a held M, which repeats, toggles it once.
+pass_sounds sound_cues_for(const happening_list &happened, bool &mute_held);
 
 // How much a sound matters when the voices are all taken.
 std::uint8_t sound_rank(sound_id id);

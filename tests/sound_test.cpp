@@ -159,18 +159,31 @@ TEST_F(SoundTest, TheHitsOfAPassMergeIntoOneVoiceEach) {
     }
 }
 
-// M in play mutes and unmutes the player's sound, paused or not, and a recording's M means
-// nothing to its viewer.
+// M in play mutes and unmutes the player's sound, paused or not; a held M repeats, and its
+// repeats change nothing; a recording's M means nothing to its viewer.
 TEST_F(SoundTest, MInPlayTogglesThePlayersMuteOnly) {
-    ASSERT_EQ(pass({key_down(SDLK_m)}), play_ending::none);
-    EXPECT_TRUE(sound_mixer_now().muted);
-    EXPECT_EQ(started(), std::vector<sound_id>{}); // M itself is silent, and nothing starts
-    ASSERT_EQ(pass({key_down(SDLK_p), key_up(SDLK_p), key_up(SDLK_m), key_down(SDLK_m)}),
-              play_ending::none);
-    EXPECT_FALSE(sound_mixer_now().muted);
+    struct m_case {
+        const char *name;
+        std::vector<SDL_Event> events; // one pass
+        bool muted;                    // after it
+    };
+    const m_case steps[] = {
+        {"M pressed", {key_down(SDLK_m)}, true},
+        {"M repeating as it is held", {key_down(SDLK_m), key_down(SDLK_m)}, true},
+        {"M let go and pressed again", {key_up(SDLK_m), key_down(SDLK_m)}, false},
+        {"a pause, and M pressed twice in it",
+         {key_up(SDLK_m), key_down(SDLK_p), key_down(SDLK_m), key_up(SDLK_m), key_down(SDLK_m),
+          key_up(SDLK_m)},
+         false},
+        {"M tapped in the pause", {key_down(SDLK_m), key_up(SDLK_m)}, true},
+    };
+    for (const m_case &step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_EQ(pass(step.events), play_ending::none);
+        EXPECT_EQ(sound_mixer_now().muted, step.muted);
+    }
     EXPECT_EQ(g_game->paused, 1);
-    ASSERT_EQ(pass({key_down(SDLK_m), key_down(SDLK_m)}), play_ending::none);
-    EXPECT_FALSE(sound_mixer_now().muted); // twice in a pass: back as it was
+    EXPECT_EQ(started(), std::vector<sound_id>{sound_id::paused}); // M itself makes no sound
 
     release_game();
     fake_platform_remove();
