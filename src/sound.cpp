@@ -130,6 +130,7 @@ void make_sounds(int frames_per_second) {
     shared.mixer = sound_mixer_make(frames_per_second);
     shared.mixer.volume = static_cast<float>(shared.choice.volume) / kLoudestVolume;
     shared.mixer.muted = shared.choice.muted;
+    shared.mute_held = false;
     shared.made = true;
 }
 

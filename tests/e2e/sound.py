@@ -7,6 +7,12 @@ SDL 1.2 needs (its default is 150 ms a buffer). The file's length when an input 
 where in it that moment falls, so the onset of the sound the input makes is measured in the
 file itself.
 
+Where the onset is measured to the millisecond, the game runs with the audio_write_log shim
+preloaded (CIRKULON_E2E_AUDIO_WRITE_LOG names it): it flushes each buffer the driver writes and
+notes the game's clock as it does, and the game records its play, which holds the clock of each
+pass. A sound's onset is then the moment the buffer that holds it was written, plus its place in
+that buffer, against the pass that started it.
+
 Run: with-xvfb sound.py --game build/cirkulon --picture data/menu.bmp
      --wm-close build/tests/e2e/wm_close [SCENARIO...]
 """
@@ -28,22 +34,28 @@ BUFFER_MS = 12  # the game's buffer of 512 frames, rounded
 AUDIO_FILE = "sound.raw"  # in the game's working directory
 DISK = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": AUDIO_FILE,
         "SDL_DISKAUDIODELAY": str(BUFFER_MS)}
+SHIM = os.environ.get("CIRKULON_E2E_AUDIO_WRITE_LOG", "")
+WRITE_LOG = "writes.log"  # the shim's lines, in the game's working directory
+TIMED_DISK = {**DISK, "LD_PRELOAD": SHIM, "CIRKULON_AUDIO_WRITE_LOG": WRITE_LOG}
+RECORDING = "game.rec"
+PAUSE_KEY = "keydown 112"
 
 # A sound starts within 30 ms of the pass that made it. The file grows a buffer at a time, so
 # its length tells the moment of an input only to within one buffer: that much is allowed on top.
 ONSET_LIMIT_MS = 30 + BUFFER_MS
-# Paused, the loop rests 10 ms a frame: an input may wait that long for its pass.
-ONSET_PAUSED_LIMIT_MS = ONSET_LIMIT_MS + 10
-# A loaded machine may leave the game unscheduled for a while between the input and its pass:
-# the best of a few inputs is held to the limit, and any one to this.
+# In play an input may wait behind a frame, or a paused frame's rest, for its pass, and a loaded
+# machine may not run the game at once: from the input, a looser bound.
 ONSET_ANY_LIMIT_MS = 80
 ONSET_ROUNDS = 3
+# Against the pass itself, timed on the game's clock to the millisecond: the issue's 30 ms.
+PASS_ONSET_LIMIT_MS = 30
 FULL_SCALE = 32767
 CEILING = 29163  # the mixer's ceiling, about -1 dBFS: nothing louder is ever written
 START_SOUND_S = 0.75  # the fanfare of START, with its fade
 FIRST_BOUNCE_S = 6.0  # the one ball reaches the paddle well within this of the start
 WRITE_TIMEOUT = 10.0  # s for the file to reach a moment asked for
 QUIET_TIMEOUT = 5.0  # s for the file to fall silent once the last sound has played
+SETTLE_S = 1.5  # s: longer than any sound of play but the mother brick's and the last ball's
 
 
 def frames_written(game):
@@ -104,12 +116,12 @@ def measured(name, action):
     return run
 
 
-def expect_silence(since, until):
-    """Every sample from mark `since` to mark `until` is 0."""
+def expect_silence(since, until, least_s=0.4):
+    """Every sample from mark `since` to mark `until`, at least `least_s` of sound, is 0."""
     @step(f"silence from {since!r} to {until!r}")
     def run(game):
         first, last = game.marks[since], game.marks[until]
-        if last - first < RATE // 2:
+        if last - first < int(least_s * RATE):
             raise Failure(f"only {ms(last - first):.0f} ms of sound were written to look at")
         values = samples(game, first, last)
         loud = first_sound(values)
@@ -142,22 +154,72 @@ def expect_onset(name, limit_ms=ONSET_ANY_LIMIT_MS):
     return run
 
 
-def expect_best_onset(names, limit_ms):
-    """The earliest of the onsets measured for `names` is within `limit_ms`."""
-    @step(f"the best onset of {len(names)} is within {limit_ms} ms")
-    def run(game):
-        best = min(game.onsets[name] for name in names)
-        if best > limit_ms:
-            raise Failure(f"the sounds started {', '.join(f'{game.onsets[n]:.1f}' for n in names)}"
-                          f" ms after their inputs")
-    return run
-
-
 def resume_measured(round_number):
     """Pauses, waits for silence, and goes on, measuring the onset of going on."""
     name = f"going on {round_number}"
     return [tap("p"), expect_quiet_then_nothing(0.5), measured(name, tap("p")),
             expect_onset(name)]
+
+
+def passes_with(game, event):
+    """The game's clock at the first reading of each recorded pass that handled `event`."""
+    moments = []
+    pending, first_reading = False, None
+    with open(os.path.join(game.workdir, RECORDING), encoding="ascii") as recording:
+        for line in recording:
+            line = line.strip()
+            if line == event:
+                pending = True
+            elif line.startswith("reads ") and first_reading is None:
+                first_reading = int(line.split()[1])
+            elif line == "pass" or line.startswith("pass "):  # "pass N": N passes alike
+                if pending:
+                    moments.append(first_reading)
+                pending, first_reading = False, None
+    return moments
+
+
+def buffer_writes(game):
+    """The disk driver's buffers as the shim saw them: (ticks, first frame, frames)."""
+    path = os.path.join(game.workdir, WRITE_LOG)
+    if not SHIM or not os.path.exists(path):
+        raise Failure("no buffer was timed: CIRKULON_E2E_AUDIO_WRITE_LOG must name the built "
+                      "audio_write_log shim")
+    writes = []
+    with open(path, encoding="ascii") as log:
+        for line in log:
+            ticks, offset, length = (int(word) for word in line.split())
+            writes.append((ticks, offset // FRAME_BYTES, length // FRAME_BYTES))
+    return writes
+
+
+def expect_onsets_after_passes(event, which, limit_ms):
+    """For the recorded passes that handled `event` (those at the indices `which`, each after a
+    silence), the sound starts within `limit_ms` of the pass, on the game's clock."""
+    @step(f"each sound of {event!r} starts within {limit_ms} ms of its pass")
+    def run(game):
+        moments = passes_with(game, event)
+        writes = buffer_writes(game)
+        values = samples(game)
+        delays = []
+        for index in which:
+            if index >= len(moments):
+                raise Failure(f"the recording has {len(moments)} passes with {event!r}")
+            moment = moments[index]
+            later = [write for write in writes if write[0] >= moment]
+            if not later:
+                raise Failure(f"no buffer was written after the pass at {moment} ms")
+            onset = first_sound(values[later[0][1]:])
+            if onset is None:
+                raise Failure(f"no sound after the pass at {moment} ms")
+            frame = later[0][1] + onset
+            ticks, start, _ = next(w for w in writes if w[1] <= frame < w[1] + w[2])
+            delays.append(ticks - moment + ms(frame - start))
+        game.notes.append(f"onsets of {event!r} after their passes: "
+                          f"{', '.join(f'{delay:.1f}' for delay in delays)} ms")
+        if max(delays) > limit_ms:
+            raise Failure(f"a sound started {max(delays):.1f} ms after its pass")
+    return run
 
 
 def expect_sound_later(since, after_s, within_s, what):
@@ -180,6 +242,8 @@ def expect_quiet_then_nothing(seconds):
     """The sound falls silent within QUIET_TIMEOUT and stays so for `seconds` (paused)."""
     @step(f"the sound falls silent and stays so for {seconds:g} s")
     def run(game):
+        # Every sound of play is over by then, the one the input made (once its pass came) too.
+        time.sleep(SETTLE_S)
         deadline = time.monotonic() + QUIET_TIMEOUT
         while True:
             game.ensure_running("waiting for silence")
@@ -193,7 +257,8 @@ def expect_quiet_then_nothing(seconds):
         mark("quiet")(game)
         time.sleep(seconds)
         mark("still quiet")(game)
-        expect_silence("quiet", "still quiet")(game)
+        # A loaded machine writes the file a little slower than the clock.
+        expect_silence("quiet", "still quiet", 0.5 * seconds)(game)
     return run
 
 
@@ -245,7 +310,7 @@ def replay_opens_no_audio():
     writes no sound."""
     @step("cirkulon-replay of the recording writes no sound")
     def run(game):
-        done = subprocess.run([game.replay_tool, "game.rec"], cwd=game.workdir, env=game.env,
+        done = subprocess.run([game.replay_tool, RECORDING], cwd=game.workdir, env=game.env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
                               check=False)
         if done.returncode != 0:
@@ -270,22 +335,23 @@ SCENARIOS = [
               expect_silence("title", "START sent"), expect_onset("START", ONSET_LIMIT_MS),
               expect_sound_later("START done", START_SOUND_S, FIRST_BOUNCE_S,
                                  "the first bounce")],
-             env=DISK),
-    # Paused, nothing sounds; going on is heard within the limit, against that silence.
+             env=TIMED_DISK),
+    # Paused, nothing sounds; going on is heard against that silence, within 30 ms of the pass
+    # that went on, on the game's own clock.
     Scenario("onset-in-play",
              [press_start(), expect_play(),
               *(action for n in range(ONSET_ROUNDS) for action in resume_measured(n)),
-              expect_best_onset([f"going on {n}" for n in range(ONSET_ROUNDS)],
-                                ONSET_PAUSED_LIMIT_MS),
-              key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)],
-             env=DISK),
+              key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT),
+              expect_onsets_after_passes(PAUSE_KEY, range(1, 2 * ONSET_ROUNDS, 2),
+                                         PASS_ONSET_LIMIT_MS)],
+             env=TIMED_DISK, args=("--record", RECORDING)),
     # Muted from the command line: START and play make no sound, until M on the title screen
     # would have brought it back; here it is never pressed.
     Scenario("mute-is-silence",
              [mark("title"), press_start(), expect_play(), tap("g"), tap("d"),
               expect_running(3.0), mark("later"), expect_silence("title", "later"),
               key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)],
-             env=DISK, args=("--mute",)),
+             env=TIMED_DISK, args=("--mute",)),
     # M on the title screen unmutes a game started muted; M in play mutes it again, paused or
     # not, and a bonus key is then silent.
     Scenario("m-toggles-the-sound",
@@ -294,18 +360,18 @@ SCENARIOS = [
               tap("g"), expect_running(1.5), mark("muted later"),
               expect_silence("muted", "muted later"), tap("m"), measured("G", tap("g")),
               expect_onset("G"), key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)],
-             env=DISK, args=("--mute",)),
+             env=TIMED_DISK, args=("--mute",)),
     # D held at the ball limit, with thousands of hits a pass: loud, and never clipped.
     Scenario("held-d-never-clips",
              [press_start(), expect_play(), hold_key("d", 4.0), expect_running(4.0),
               expect_peak(FULL_SCALE // 4, CEILING), key_down("Escape"), expect_exit(0)],
-             env=DISK),
+             env=TIMED_DISK),
     # The volume scales the sound; 0 is silence.
     Scenario("volume-zero-is-silence",
              [mark("title"), press_start(), expect_play(), tap("g"), expect_running(2.0),
               mark("later"), expect_silence("title", "later"), key_down("Escape"),
               expect_exit(0, within=QUIT_TIMEOUT)],
-             env=DISK, args=("--volume", "0")),
+             env=TIMED_DISK, args=("--volume", "0")),
     # A driver that does not exist: one line says there is no sound, and play goes on.
     Scenario("no-such-driver-plays-silently",
              [press_start(), expect_play(), tap("g"), expect_running(2.0), key_down("Escape"),
@@ -320,12 +386,12 @@ SCENARIOS = [
               mark("muted from"), tap("g"),
               expect_running(2.0), mark("muted"), expect_silence("muted from", "muted"),
               wm_close(),
-              expect_exit(0), forget_sound_file(), relaunch("--play", "game.rec"),
+              expect_exit(0), forget_sound_file(), relaunch("--play", RECORDING),
               mark("playback"), expect_running(1.0),
               expect_sound_later("playback", 0.0, 4.0, "the recorded game's sound"),
               expect_exit(0), expect_score_line(), forget_sound_file(),
               replay_opens_no_audio()],
-             env=DISK, args=("--record", "game.rec")),
+             env=TIMED_DISK, args=("--record", RECORDING)),
 ]
 
 if __name__ == "__main__":
