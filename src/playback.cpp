@@ -21,9 +21,6 @@ namespace {
 // The longest wait between two looks at the viewer's keys.
 constexpr std::uint32_t kLongestWaitMs = 10;
 
-// The recorded game's last sound is heard out, but no longer than this.
-constexpr std::uint32_t kLastSoundMs = 2000;
-
 // Each pass waits for the moment it was played at, measured from the start-up, on both clocks.
 struct pacing {
     std::uint32_t recorded_start; // the game's clock at the start-up
@@ -117,7 +114,7 @@ int playback_run(const std::string &path, const std::string &name, int fullscree
     if (result.outcome != replay_outcome::stopped && g_game->map != nullptr) {
         std::printf("%s\n", game_summary().c_str());
         std::fflush(stdout);
-        sound_finish(kLastSoundMs);
+        sound_finish();
     }
     return 0;
 }

@@ -18,9 +18,6 @@ namespace {
 // While paused, the frame does not change: drawing it at this pace is enough.
 constexpr std::uint32_t kPausedFrameMs = 10;
 
-// The last ball's sound is heard out before the game goes, but no longer than this.
-constexpr std::uint32_t kLastSoundMs = 2000;
-
 // The loop has no frame limit of its own: a pass, then a frame, until a pass ends play.
 play_ending play(runner &run) {
     play_ending how = runner_start(run);
@@ -66,7 +63,7 @@ int session_run(const session_choice &choice) {
     const play_ending how = play(run);
     recorder_close();
     if (how == play_ending::lost) {
-        sound_finish(kLastSoundMs);
+        sound_finish();
     }
     // The player learns the score; there is none when play could not start.
     if (how != play_ending::failed) {

@@ -22,6 +22,8 @@ constexpr int kWantedChannels = 2;
 // About 12 ms at 44.1 kHz: a sound starts with the buffer after its pass.
 constexpr Uint16 kWantedFrames = 512;
 
+// The last sounds of a game are heard out for at most this long.
+constexpr std::uint32_t kLongestFinishMs = 2000;
 constexpr std::uint32_t kFinishStepMs = 10;
 
 // What the main thread and SDL's audio thread share. The callback runs with SDL's audio lock
@@ -319,12 +321,12 @@ void sound_play(sound_id id) {
                       sound_rank(id));
 }
 
-void sound_finish(std::uint32_t longest_ms) {
+void sound_finish() {
     sound_state &shared = state();
     if (!shared.device) {
         return;
     }
-    for (std::uint32_t waited = 0; waited < longest_ms; waited += kFinishStepMs) {
+    for (std::uint32_t waited = 0; waited < kLongestFinishMs; waited += kFinishStepMs) {
         {
             const audio_lock locked;
             if (shared.mixer.muted || sound_mixer_playing(shared.mixer) == 0) {

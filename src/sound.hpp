@@ -4,8 +4,6 @@
 #include "runner.hpp"
 #include "sound_synth.hpp"
 
-#include <cstdint>
-
 namespace cirkulon {
 
 struct sound_choice {
@@ -37,8 +35,8 @@ void sound_mute_key(bool down);
 // Plays one sound now, as one hit would.
 void sound_play(sound_id id);
 
-// Waits, at most longest_ms, for the sounds still playing to end: the last one of a game is
-// heard before the process goes. Returns at once when nothing plays or the sound is muted.
-void sound_finish(std::uint32_t longest_ms);
+// Waits, at most 2 s, for the sounds still playing to end: the last one of a game is heard
+// before the process goes. Returns at once when nothing plays or the sound is muted.
+void sound_finish();
 
 } // namespace cirkulon
