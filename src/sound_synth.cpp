@@ -87,7 +87,7 @@ recipe recipe_for(sound_id id) {
     case sound_id::mother:
         // The last brick: a rolled major chord of bells over a low C.
         return {
-            0.35f,
+            kLoudestSound,
             {{0, 1300, kC4, kC4, shape::sine, 0.7, 5, 500},
              {0, 1200, kC5, kC5, shape::sine, 0.6, 2, 400},
              {40, 1160, kE5, kE5, shape::sine, 0.5, 2, 380},
