@@ -49,6 +49,10 @@ std::string word_for(const happening &what) {
         return "pause";
     case happening_kind::resumed:
         return "resume";
+    case happening_kind::mute_pressed:
+        return "mute";
+    case happening_kind::mute_released:
+        return "mute-up";
     case happening_kind::play_ended:
         return std::string("end:") + timeline_ending_word(timeline_ending_for(what.ending));
     }

@@ -22,6 +22,8 @@ enum class happening_kind : std::uint8_t {
     bonus_ended,    // a timed bonus ran out: bonus
     paused,         // P or Pause: the game's time stands still
     resumed,        // P or Pause again: play goes on
+    mute_pressed,   // M went down (or repeats): the player's sound; nothing in the game changes
+    mute_released,  // M came up
     play_ended,     // the pass ended play: ending
 };
 
@@ -51,8 +53,9 @@ inline void happenings_note(const happening &what) {
 
 // The pass's happenings as one line of words, for tests and cirkulon-replay --happenings:
 // touch+20 (a counted touch), touch (one that did not count), mother+20, paddle, bounce, lost,
-// split:MADE/REFUSED, bonus:NAME, over:NAME, pause, resume and end:HOW, in order, a run of equal
-// words written once with *COUNT ("touch+20*3"). A pass with none gives "-".
+// split:MADE/REFUSED, bonus:NAME, over:NAME, pause, resume, mute (M down), mute-up (M up) and
+// end:HOW, in order, a run of equal words written once with *COUNT ("touch+20*3"). A pass with
+// none gives "-".
 std::string happenings_line(const happening_list &list);
 
 } // namespace cirkulon

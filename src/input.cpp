@@ -3,6 +3,7 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
+#include "happenings.hpp"
 #include "pause.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -29,6 +30,12 @@ std::int32_t *turn_flag(SDLKey key) {
 void handle_key_down(SDLKey key) {
     if (pause_is_key(key)) {
         pause_key_down();
+        return;
+    }
+    // The sound is the player's, not the game's: M is only heard, paused or not. Its repeats
+    // come as presses; the sound tells them apart by the release.
+    if (key == SDLK_m) {
+        happenings_note({happening_kind::mute_pressed});
         return;
     }
     // Paused, only Escape still acts: a bonus or a turn would start with time standing still.
@@ -72,6 +79,8 @@ void handle_key_up(SDLKey key) {
         pause_key_up();
     } else if (key == SDLK_RIGHT || key == SDLK_LEFT) {
         *turn_flag(key) = 0;
+    } else if (key == SDLK_m) {
+        happenings_note({happening_kind::mute_released});
     }
 }
 

@@ -5,6 +5,7 @@
 #include "playback.hpp"
 #include "score_store.hpp"
 #include "session.hpp"
+#include "sound.hpp"
 
 #include <cstdio>
 
@@ -58,6 +59,7 @@ int run(const options &chosen) {
         return print_scores();
     }
     graphic_choose_window(chosen.window);
+    sound_choose(chosen.sound);
     if (chosen.play_best != 0) {
         return play_best(chosen.play_best, chosen.fullscreen);
     }

@@ -5,6 +5,7 @@
 #include "graphic.hpp"
 #include "menu_internal.hpp"
 #include "platform.hpp"
+#include "sound.hpp"
 #include "window.hpp"
 
 #include <algorithm>
@@ -85,8 +86,14 @@ enum class choice { none, start, quit };
 choice handle_event(const SDL_Event &event, const window_area &fit) {
     switch (event.type) {
     case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_m) {
+            sound_mute_key(true);
+        }
         return event.key.keysym.sym == SDLK_ESCAPE ? choice::quit : choice::none;
     case SDL_KEYUP:
+        if (event.key.keysym.sym == SDLK_m) {
+            sound_mute_key(false);
+        }
         // Play starts when SPACE comes up, not while it is held.
         return event.key.keysym.sym == SDLK_SPACE ? choice::start : choice::none;
     case SDL_MOUSEBUTTONDOWN: {
@@ -238,6 +245,9 @@ bool menu_display() {
             chosen = handle_event(event, fit);
             if (chosen == choice::quit) {
                 return false;
+            }
+            if (chosen == choice::start) {
+                sound_play(sound_id::start);
             }
         }
         // The blit may clip the rectangle: the next pass places the picture anew.

@@ -27,9 +27,11 @@ enum long_only : int {
     kScores,
     kPlayBest,
     kNoScores,
+    kMute,
+    kVolume,
 };
 
-constexpr std::array<option, 13> kLongOptions{{
+constexpr std::array<option, 15> kLongOptions{{
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {"fullscreen", no_argument, nullptr, 'f'},
@@ -42,6 +44,8 @@ constexpr std::array<option, 13> kLongOptions{{
     {"scores", no_argument, nullptr, kScores},
     {"play-best", optional_argument, nullptr, kPlayBest},
     {"no-scores", no_argument, nullptr, kNoScores},
+    {"mute", no_argument, nullptr, kMute},
+    {"volume", required_argument, nullptr, kVolume},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -133,9 +137,9 @@ options_result options_parse(int argc, const char *const argv[]) {
             return failure(refusal(at < argc ? argv[at] : "", optopt));
         case ':': {
             const option *rule = long_option_with_value(optopt);
-            const char *needed = optopt == kScale    ? " needs N"
-                                 : optopt == kWindow ? " needs WxH"
-                                                     : " needs a FILE";
+            const char *needed = optopt == kScale || optopt == kVolume ? " needs N"
+                                 : optopt == kWindow                   ? " needs WxH"
+                                                                       : " needs a FILE";
             return failure(std::string("--") + (rule != nullptr ? rule->name : "?") + needed);
         }
         case 'h':
@@ -205,6 +209,15 @@ options_result options_parse(int argc, const char *const argv[]) {
             }
             break;
         }
+        case kMute:
+            chosen.sound.muted = true;
+            break;
+        case kVolume:
+            if (!whole_number(value, chosen.sound.volume) || chosen.sound.volume > kLoudestVolume) {
+                return failure("--volume takes a whole number from 0 to " +
+                               std::to_string(kLoudestVolume) + ", not '" + value + "'");
+            }
+            break;
         default:
             break;
         }
@@ -240,8 +253,8 @@ std::string options_caller_path(const std::string &path) {
 
 std::string options_usage() {
     return "usage: cirkulon [-f|--fullscreen|--scale N|--window WxH|--change-mode] "
-           "[--record FILE [--force] | --play FILE] [-h|--help] [--version] "
-           "[--scores | --play-best [N] | --no-scores]";
+           "[--record FILE [--force] | --play FILE] [--mute] [--volume N] [-h|--help] "
+           "[--version] [--scores | --play-best [N] | --no-scores]";
 }
 
 std::string options_help() {
@@ -260,6 +273,8 @@ std::string options_help() {
            "      --record FILE record the game into FILE; an existing FILE is kept\n"
            "      --force       with --record: overwrite FILE if it exists\n"
            "      --play FILE   show a recorded game (no title screen); Esc stops it\n"
+           "      --mute        start with the sound off (M turns it on)\n"
+           "      --volume N    the sound's level, from 0 to 100 (100 at first)\n"
            "      --scores      print your ten best games, and where their recordings are\n"
            "      --play-best [N]  show the recording of your Nth best game (the best by\n"
            "                    default, N from 1 to 10); Esc stops it\n"
@@ -277,6 +292,7 @@ std::string options_help() {
            "  H             inverted controls (10 s)\n"
            "  Up, Down      bigger or smaller paddle (10 s)\n"
            "  P, Pause      pause; press again to go on\n"
+           "  M             sound off or on, in play and on the title screen\n"
            "  Esc, or close the window   quit\n"
            "\n"
            "Each brick is worth 20 points. The game ends when the last ball is lost; it then\n"

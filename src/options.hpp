@@ -1,6 +1,7 @@
 // options.hpp: the game's command line: a few options, checked before anything opens.
 #pragma once
 
+#include "sound.hpp"
 #include "window.hpp"
 
 #include <optional>
@@ -16,6 +17,7 @@ struct options {
     bool force = false;      // the recording may overwrite an existing file
     std::string play_path;   // show this recording instead of playing; empty: play
     window_choice window;    // the window's size, or the full screen and how
+    sound_choice sound{};    // muted at first or not, and the sound's level
     // The high scores.
     bool scores = false;    // print the table of the best games and stop
     int play_best = 0;      // show the recording of the Nth best game (1 the best); 0: play

@@ -7,6 +7,7 @@
 #include "platform.hpp"
 #include "replay.hpp"
 #include "scripted_platform.hpp"
+#include "sound.hpp"
 #include "timeline.hpp"
 
 #include <algorithm>
@@ -38,13 +39,18 @@ void note_real_start() {
     g_pacing.real_start = platform_wall_ticks();
 }
 
-// The viewer's own keys: Escape or closing the window stops the playback; the rest is ignored.
+// The viewer's own keys: Escape or closing the window stops the playback, M mutes or unmutes
+// the viewer's sound; the rest is ignored.
 bool viewer_goes_on() {
     SDL_Event event;
     while (platform_wall_poll_event(&event) != 0) {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
             return false;
+        }
+        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+            event.key.keysym.sym == SDLK_m) {
+            sound_mute_key(event.type == SDL_KEYDOWN);
         }
     }
     return true;
@@ -90,8 +96,10 @@ int playback_run(const std::string &path, const std::string &name, int fullscree
     }
     game_init();
     graphic_create(fullscreen);
+    sound_open();
     g_pacing = pacing{};
     runner play;
+    play.listeners.push_back(sound_viewer_listener());
     const replay_result result = replay_run(
         script, {note_recorded_start, note_real_start, wait_for_pass, show_pass, nullptr, nullptr},
         play);
@@ -106,6 +114,7 @@ int playback_run(const std::string &path, const std::string &name, int fullscree
     if (result.outcome != replay_outcome::stopped && g_game->map != nullptr) {
         std::printf("%s\n", game_summary().c_str());
         std::fflush(stdout);
+        sound_finish();
     }
     return 0;
 }

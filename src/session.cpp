@@ -9,6 +9,7 @@
 #include "runner.hpp"
 #include "score_store.hpp"
 #include "title_scores.hpp"
+#include "sound.hpp"
 
 #include <cstdio>
 #include <ctime>
@@ -63,6 +64,7 @@ int session_run(const session_choice &choice) {
         choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
     menu_create(choice.fullscreen);
     title_scores_draw(g_game->menu->image, best);
+    sound_open();
     if (!menu_display()) {
         recorder_close();
         return 0;
@@ -70,6 +72,7 @@ int session_run(const session_choice &choice) {
     graphic_create(choice.fullscreen);
     platform_drop_activations();
     runner run;
+    run.listeners.push_back(sound_player_listener());
     // Every game from the title screen is recorded beside the high scores, to be kept if it
     // enters them.
     if (choice.scores) {
@@ -93,6 +96,10 @@ int session_run(const session_choice &choice) {
         std::fflush(stdout);
     } else {
         score_store_abandon(store);
+    }
+    // The last ball's sound is heard out before the window goes.
+    if (how == play_ending::lost) {
+        sound_finish();
     }
     return play_status(how);
 }

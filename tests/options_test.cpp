@@ -219,5 +219,47 @@ TEST(OptionsTest, HelpNamesEveryOptionAndThePauseKey) {
     }
 }
 
+// The sound's options: off at first, and the level, with every bad level refused; the help and
+// the usage name them and the M key.
+TEST(OptionsTest, TheSoundsOptionsSetItsChoice) {
+    struct row {
+        std::vector<const char *> words;
+        bool muted;
+        int volume;
+        const char *reason; // null: accepted
+    };
+    const row rows[] = {
+        {{}, false, 100, nullptr},
+        {{"--mute"}, true, 100, nullptr},
+        {{"--volume", "0"}, false, 0, nullptr},
+        {{"--volume=35", "--mute", "--play", "x"}, true, 35, nullptr},
+        {{"--vol", "100"}, false, 100, nullptr},
+        {{"--volume", "101"}, false, 0, "--volume takes a whole number from 0 to 100, not '101'"},
+        {{"--volume", "-1"}, false, 0, "--volume takes a whole number from 0 to 100, not '-1'"},
+        {{"--volume", "loud"}, false, 0, "--volume takes a whole number from 0 to 100, not 'loud'"},
+        {{"--volume="}, false, 0, "--volume takes a whole number from 0 to 100, not ''"},
+        {{"--volume"}, false, 0, "--volume needs N"},
+        {{"--mute=yes"}, false, 0, "--mute takes no value"},
+    };
+    for (const row &r : rows) {
+        const std::string words = ::testing::PrintToString(r.words);
+        const options_result result = parse(r.words);
+        if (r.reason != nullptr) {
+            ASSERT_TRUE(result.error) << words;
+            EXPECT_EQ(*result.error,
+                      std::string("cirkulon: ") + r.reason + " (" + options_usage() + ")");
+            continue;
+        }
+        ASSERT_FALSE(result.error) << *result.error;
+        EXPECT_EQ(result.chosen.sound.muted, r.muted) << words;
+        EXPECT_EQ(result.chosen.sound.volume, r.volume) << words;
+    }
+    for (const std::string &text : {options_help(), options_usage()}) {
+        EXPECT_NE(text.find("--mute"), std::string::npos);
+        EXPECT_NE(text.find("--volume N"), std::string::npos);
+    }
+    EXPECT_NE(options_help().find("  M  "), std::string::npos);
+}
+
 } // namespace
 } // namespace cirkulon

@@ -172,6 +172,9 @@ class Game:
             for name, content in data_files.items():
                 with open(os.path.join(self.scores_dir, name), "wb") as given:
                     given.write(content)
+        # The test machine has no sound card: the game plays its sound into SDL's dummy device
+        # (silently, with nothing said) unless the scenario names another driver.
+        env.setdefault("SDL_AUDIODRIVER", "dummy")
         if not display:
             for name in DISPLAY_VARIABLES:
                 env.pop(name, None)

@@ -141,6 +141,8 @@ def start_game(args, workdir):
     command = [args.game]
     # The high scores of the soak's games stay in its own folder, out of the real home.
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(workdir, "data"))
+    # No sound card here: the sound goes to SDL's dummy device, not through ALSA's libraries.
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
     if args.valgrind:
         env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         env["GALLIUM_DRIVER"] = "softpipe"

@@ -118,6 +118,8 @@ def sanitizer_report(status, stderr):
 
 def environment():
     env = dict(os.environ)
+    # No sound card here: the sound goes to SDL's dummy device, not through ALSA's libraries.
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
     # Every check stays on, leaks too: only what libX11 keeps to the exit is let go (see the
     # suppressions). A sanitizer's exit status tells its report from the refusal's status 1.
     env["ASAN_OPTIONS"] = "detect_leaks=1:exitcode=86"
