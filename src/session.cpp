@@ -8,8 +8,8 @@
 #include "recorder.hpp"
 #include "runner.hpp"
 #include "score_store.hpp"
-#include "title_scores.hpp"
 #include "sound.hpp"
+#include "title_scores.hpp"
 
 #include <cstdio>
 #include <ctime>
