@@ -1,13 +1,10 @@
 // sound_bench.cpp: the sound's costs at the 4096-ball limit: the mix of a buffer with every voice
 // taken, the listener's share of a pass, and the step beside a device that mixes.
-#include "bricker.hpp"
+#include "standing_field.hpp"
+
 #include "game.hpp"
 #include "happenings.hpp"
-#include "map.hpp"
 #include "physics.hpp"
-#include "platform.hpp"
-#include "player.hpp"
-#include "roller.hpp"
 #include "sound.hpp"
 #include "sound_internal.hpp"
 
@@ -15,47 +12,21 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace cirkulon;
-using bench_clock = std::chrono::steady_clock;
+using namespace cirkulon::bench;
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr std::size_t kBufferFrames = 512; // the game's buffer
-constexpr std::uint32_t kPassMs = 16;
-constexpr int kCountedPasses = 40; // passes of BM_PassCounted
-constexpr int kStepsABlock = 20;   // steps timed in a row beside the device, then without it
-
-std::uint32_t g_now = 1000;
-std::uint32_t bench_ticks() {
-    return g_now;
-}
-int bench_poll_event(SDL_Event *) {
-    return 0;
-}
-void bench_exit(int status) {
-    std::fprintf(stderr, "sound bench: the game ended with status %d\n", status);
-    std::abort();
-}
-
-double seconds_since(bench_clock::time_point start) {
-    return std::chrono::duration<double>(bench_clock::now() - start).count();
-}
-
-double median_of(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
+constexpr int kCountedPasses = 40;         // passes of BM_PassCounted
+constexpr int kStepsABlock = 20; // steps timed in a row beside the device, then without it
 
 // Every voice taken by the loudest and longest sounds, each merged from 4096 hits.
 void fill_every_voice(sound_mixer &mixer, const sound_bank &bank) {
@@ -89,67 +60,6 @@ void BM_MixAtTheCap(benchmark::State &state) {
     state.counters["peak"] = peak;
 }
 
-// The field at the ball limit, its bricks standing, and its state kept to start each pass
-// from.
-struct field_copy {
-    std::vector<roller *> balls;
-    std::vector<roller> ball_values;
-    std::vector<bricker *> bricks;
-    std::vector<bricker> brick_values;
-    std::int32_t remaining = 0;
-    std::int32_t score = 0;
-    player paddle{};
-
-    void restore() const {
-        for (std::size_t i = 0; i < balls.size(); ++i) {
-            *balls[i] = ball_values[i];
-        }
-        for (std::size_t i = 0; i < bricks.size(); ++i) {
-            *bricks[i] = brick_values[i];
-        }
-        *g_game->players[0] = paddle;
-        g_game->map->remaining = remaining;
-        g_game->score = score;
-        g_game->last_tick = g_now;
-        g_now += kPassMs;
-    }
-};
-
-field_copy build_field() {
-    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit, nullptr});
-    if (g_game == nullptr) {
-        game_init();
-        player_create(0);
-    }
-    g_game->map = nullptr; // the previous field stays where it is: a bench runs once
-    std::srand(1);
-    map_create();
-    std::mt19937 random(2024);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int i = 1; i < kBallLimit; ++i) {
-        const double r = 44.0 * std::sqrt(unit(random));
-        const double heading = 2.0 * kPi * unit(random);
-        roller_create(static_cast<float>(r), static_cast<float>(360.0 * unit(random)), 0.0f,
-                      static_cast<float>(std::cos(heading)), 0.0f,
-                      static_cast<float>(std::sin(heading)));
-    }
-    field_copy copy;
-    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
-        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
-        copy.bricks.push_back(brick);
-        copy.brick_values.push_back(*brick);
-    }
-    for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
-        ball->pos.y = ball->radius;
-        copy.balls.push_back(ball);
-        copy.ball_values.push_back(*ball);
-    }
-    copy.remaining = g_game->map->remaining;
-    copy.score = g_game->score;
-    copy.paddle = *g_game->players[0];
-    return copy;
-}
-
 // A pass's step with its happenings noted, as the runner runs it, and the sound's listener
 // after it or not: only this is counted under callgrind.
 __attribute__((noinline)) void sound_bench_pass(const field_copy &field, happening_list &list,
@@ -167,7 +77,7 @@ __attribute__((noinline)) void sound_bench_pass(const field_copy &field, happeni
 // The step at the ball limit with the sound's listener after it and without, timed in pairs.
 void BM_PassHeard(benchmark::State &state) {
     sound_open_without_device(kRate);
-    const field_copy field = build_field();
+    const field_copy field = build_field(kBallLimit);
     happening_list list;
     std::vector<double> unheard;
     std::vector<double> heard;
@@ -192,7 +102,7 @@ void BM_PassHeard(benchmark::State &state) {
 // --instructions).
 void BM_PassCounted(benchmark::State &state) {
     sound_open_without_device(kRate);
-    const field_copy field = build_field();
+    const field_copy field = build_field(kBallLimit);
     happening_list list;
     for (auto _ : state) {
         sound_bench_pass(field, list, state.range(0) != 0);
@@ -207,7 +117,7 @@ void BM_StepBesideTheDevice(benchmark::State &state) {
         state.SkipWithError("no audio device (try SDL_AUDIODRIVER=dummy)");
         return;
     }
-    const field_copy field = build_field();
+    const field_copy field = build_field(kBallLimit);
     happening_list list;
     std::vector<double> alone;
     std::vector<double> beside;

@@ -1,4 +1,6 @@
 // step_bench.cpp: the cost of one simulation step over the standing starting field, by ball count.
+#include "standing_field.hpp"
+
 #include "bricker.hpp"
 #include "game.hpp"
 #include "happenings.hpp"
@@ -11,110 +13,19 @@
 #include "runner.hpp"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace cirkulon;
-using bench_clock = std::chrono::steady_clock;
+using namespace cirkulon::bench;
 
-constexpr std::uint32_t kPassMs = 16; // the fake clock moves on this much a pass
-constexpr int kCountedSteps = 40;     // steps of BM_StepCounted
-
-// A clock that stands still within a pass: every reading of one pass gives the same time.
-std::uint32_t g_now = 1000;
-std::uint32_t bench_ticks() {
-    return g_now;
-}
-int bench_poll_event(SDL_Event *) {
-    return 0;
-}
-void bench_exit(int status) {
-    std::fprintf(stderr, "step bench: the game ended with status %d\n", status);
-    std::abort();
-}
-
-// The starting field with every brick standing, its ball and more balls spread uniformly over
-// the disc inside the paddle, each resting at its radius and heading somewhere of its own.
-// Every record is kept as built, so that each pass starts from the same state.
-struct field_copy {
-    std::vector<roller *> balls;
-    std::vector<roller> ball_values;
-    std::vector<bricker *> bricks;
-    std::vector<bricker> brick_values;
-    player paddle;
-    std::int32_t remaining;
-    std::int32_t score;
-
-    void restore() const {
-        for (std::size_t i = 0; i < balls.size(); ++i) {
-            *balls[i] = ball_values[i];
-        }
-        for (std::size_t i = 0; i < bricks.size(); ++i) {
-            *bricks[i] = brick_values[i];
-        }
-        *g_game->players[0] = paddle;
-        g_game->map->remaining = remaining;
-        g_game->score = score;
-        g_game->last_tick = g_now;
-        g_now += kPassMs;
-        if (g_game->happenings != nullptr) {
-            g_game->happenings->clear();
-        }
-    }
-};
-
-field_copy build_field(int ball_count) {
-    platform_set_hooks({bench_ticks, bench_poll_event, bench_exit});
-    if (g_game == nullptr) {
-        game_init();
-        player_create(0);
-    }
-    g_game->map = nullptr; // the previous field is left where it is: a bench runs once
-    std::srand(1);
-    map_create();
-    std::mt19937 random(2024);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int i = 1; i < ball_count; ++i) {
-        const double r = 44.0 * std::sqrt(unit(random));
-        const double theta = 360.0 * unit(random);
-        const double heading = 2.0 * kPi * unit(random);
-        roller_create(static_cast<float>(r), static_cast<float>(theta), 0.0f,
-                      static_cast<float>(std::cos(heading)), 0.0f,
-                      static_cast<float>(std::sin(heading)));
-    }
-
-    field_copy copy{};
-    for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
-        ball->pos.y = ball->radius;
-        copy.balls.push_back(ball);
-        copy.ball_values.push_back(*ball);
-    }
-    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
-        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
-        copy.bricks.push_back(brick);
-        copy.brick_values.push_back(*brick);
-    }
-    copy.paddle = *g_game->players[0];
-    copy.remaining = g_game->map->remaining;
-    copy.score = g_game->score;
-    return copy;
-}
-
-double seconds_since(bench_clock::time_point start) {
-    return std::chrono::duration<double>(bench_clock::now() - start).count();
-}
+constexpr int kCountedSteps = 40; // steps of BM_StepCounted
 
 // physics_update as the loop runs it: the paddle, the balls, the bricks, the clock.
 void BM_Step(benchmark::State &state) {
@@ -126,11 +37,6 @@ void BM_Step(benchmark::State &state) {
         state.SetIterationTime(seconds_since(start));
     }
     state.counters["balls"] = static_cast<double>(field.balls.size());
-}
-
-double median_of(std::vector<double> &values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
 }
 
 // The medians of a pass timed in pairs, once without what is measured and once with it, in

@@ -8,41 +8,48 @@
 #include "sound.hpp"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
 using namespace cirkulon;
 
-// cirkulon --scores, and the recording that --play-best shows: read from the table alone.
-int print_scores() {
-    const std::string directory = score_store_directory();
+// The table that --scores and --play-best read, and nothing else: an empty one with no data
+// directory. None, after one line on standard error, when it cannot be read.
+std::optional<score_table> read_best(const std::string &directory) {
     const score_reading reading =
         directory.empty() ? score_reading{score_table{}, {}} : score_store_read(directory);
     if (!reading.table) {
         std::fprintf(stderr, "cirkulon: %s\n", reading.fault.c_str());
+    }
+    return reading.table;
+}
+
+int print_scores() {
+    const std::string directory = score_store_directory();
+    const std::optional<score_table> best = read_best(directory);
+    if (!best) {
         return 1;
     }
-    std::fputs(
-        score_store_listing(*reading.table, directory.empty() ? "nowhere" : directory).c_str(),
-        stdout);
+    std::fputs(score_store_listing(*best, directory.empty() ? "nowhere" : directory).c_str(),
+               stdout);
     return 0;
 }
 
 int play_best(int place, int fullscreen) {
     const std::string directory = score_store_directory();
-    const score_reading reading =
-        directory.empty() ? score_reading{score_table{}, {}} : score_store_read(directory);
-    if (!reading.table) {
-        std::fprintf(stderr, "cirkulon: %s\n", reading.fault.c_str());
+    const std::optional<score_table> best = read_best(directory);
+    if (!best) {
         return 1;
     }
     const auto index = static_cast<std::size_t>(place - 1);
-    if (index >= reading.table->entries.size()) {
+    if (index >= best->entries.size()) {
         std::fprintf(stderr, "cirkulon: there is no %s best game: the table holds %zu\n",
-                     scores_place_words(index + 1).c_str(), reading.table->entries.size());
+                     scores_place_words(index + 1).c_str(), best->entries.size());
         return 1;
     }
-    const std::string path = directory + "/" + reading.table->entries[index].recording;
+    const std::string path = directory + "/" + best->entries[index].recording;
     return playback_run(path, path, fullscreen);
 }
 

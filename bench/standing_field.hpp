@@ -1,0 +1,44 @@
+// standing_field.hpp: what the step benchmarks share: a fake clock that moves on a fixed time a
+// pass, and the starting field with every brick standing and balls spread over the disc.
+#pragma once
+
+#include "bricker.hpp"
+#include "player.hpp"
+#include "roller.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace cirkulon::bench {
+
+using bench_clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kPassMs = 16; // the fake clock moves on this much a pass
+
+// The fake clock: every reading of one pass gives the same time.
+std::uint32_t bench_ticks();
+
+// The starting field with every brick standing, its ball and more balls spread uniformly over
+// the disc inside the paddle, each resting at its radius and heading somewhere of its own.
+// Every record is kept as built, so that each pass starts from the same state.
+struct field_copy {
+    std::vector<roller *> balls;
+    std::vector<roller> ball_values;
+    std::vector<bricker *> bricks;
+    std::vector<bricker> brick_values;
+    player paddle{};
+    std::int32_t remaining = 0;
+    std::int32_t score = 0;
+
+    // The field as built, the pass's happenings (if noted) emptied, the clock a pass on.
+    void restore() const;
+};
+
+// Installs the fake clock, an empty event queue and an exit that aborts, and builds the field.
+field_copy build_field(int ball_count);
+
+double seconds_since(bench_clock::time_point start);
+double median_of(std::vector<double> values);
+
+} // namespace cirkulon::bench
