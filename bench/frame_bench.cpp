@@ -1,4 +1,6 @@
 // frame_bench.cpp: a frame's cost on a display, the game's drawing against the literal one.
+#include "standing_field.hpp"
+
 #include "bricker.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
@@ -23,7 +25,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,7 +34,6 @@
 #include <functional>
 #include <map>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -124,33 +124,6 @@ void empty_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFlush();
     SDL_GL_SwapBuffers();
-}
-
-// The starting field with every brick standing and, besides its own ball, balls spread
-// uniformly over the disc inside the paddle, resting on the field. The newest balls are at the
-// head of the list, so a smaller scene drops them and is the same as before it grew.
-void set_scene(int ball_count) {
-    map &field = *g_game->map;
-    while (field.ball_count > ball_count) {
-        roller *newest = field.rollers;
-        field.rollers = newest->next;
-        delete newest;
-        --field.ball_count;
-    }
-    while (field.ball_count < ball_count) {
-        static std::mt19937 random(2024);
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        const double r = 44.0 * std::sqrt(unit(random));
-        roller_create(static_cast<float>(r), static_cast<float>(360.0 * unit(random)), 0.0f, 1.0f,
-                      0.0f, 0.0f);
-        g_game->map->rollers->pos.y = g_game->map->rollers->radius;
-    }
-}
-
-void stand_the_bricks() {
-    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
-        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
-    }
 }
 
 // One frame and the wait for the renderer to finish it, in milliseconds.
@@ -398,7 +371,7 @@ int main(int argc, char **argv) {
     std::srand(1);
     map_create();
     physics_create();
-    stand_the_bricks();
+    bench::stand_the_bricks();
     std::printf("renderer: %s, %s; window %dx%d\n",
                 reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char *>(glGetString(GL_VERSION)), g_game->graphic->screen->w,
@@ -412,7 +385,7 @@ int main(int argc, char **argv) {
     }
 
     if (soak_frames > 0) {
-        set_scene(soak_balls);
+        bench::set_ball_scene(soak_balls);
         soak(soak_frames);
         return 0;
     }
@@ -422,7 +395,7 @@ int main(int argc, char **argv) {
     std::printf("%-11s %8s %8s %8s %7s   %8s %8s %8s\n", "scene", "empty", "game", "literal",
                 "ratio", "empty", "game", "literal");
     for (const int balls : {1, 1024, 4096}) {
-        set_scene(balls);
+        bench::set_ball_scene(balls);
         const std::vector<figures> f =
             compare({empty_frame, graphic_display, literal::draw_frame}, frames);
         const std::string scene = std::to_string(balls) + (balls == 1 ? " ball" : " balls");
@@ -438,7 +411,7 @@ int main(int argc, char **argv) {
                 "ratio: game / literal, in the same run. allocs: allocations of the whole process\n"
                 "per frame (malloc, calloc, realloc, new), the driver's included.\n");
 
-    set_scene(1024);
+    bench::set_ball_scene(1024);
     std::printf("\n1024 balls, 151 bricks:");
     allocation_census(
         {{"empty", empty_frame}, {"game", graphic_display}, {"literal", literal::draw_frame}}, 50);

@@ -1,13 +1,13 @@
 // sound_frame_bench.cpp: the frame at the ball limit beside SDL's audio device mixing every
 // voice, and with the device paused, in turns: the sound's thread leaves the frame as it was.
-#include "bricker.hpp"
+#include "standing_field.hpp"
+
 #include "game.hpp"
 #include "graphic.hpp"
 #include "input.hpp"
 #include "map.hpp"
 #include "physics.hpp"
 #include "player.hpp"
-#include "roller.hpp"
 #include "sound.hpp"
 #include "sound_internal.hpp"
 
@@ -15,25 +15,16 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
-#include <string>
 #include <vector>
 
 namespace {
 
 using namespace cirkulon;
-using bench_clock = std::chrono::steady_clock;
+using namespace cirkulon::bench;
 
 constexpr int kFramesABlock = 10;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void keep_every_voice_busy() {
     SDL_LockAudio();
@@ -56,16 +47,8 @@ int main(int argc, char **argv) {
     std::srand(1);
     map_create();
     physics_create();
-    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
-        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
-    }
-    std::mt19937 random(2024);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int i = 1; i < kBallLimit; ++i) {
-        roller_create(static_cast<float>(44.0 * std::sqrt(unit(random))),
-                      static_cast<float>(360.0 * unit(random)), 0.0f, 1.0f, 0.0f, 0.0f);
-        g_game->map->rollers->pos.y = g_game->map->rollers->radius;
-    }
+    stand_the_bricks();
+    set_ball_scene(kBallLimit);
     sound_choose({});
     if (!sound_open()) {
         std::fprintf(stderr, "sound frame bench: no audio device (try SDL_AUDIODRIVER=dummy)\n");
@@ -83,14 +66,12 @@ int main(int argc, char **argv) {
                 const auto start = bench_clock::now();
                 graphic_display();
                 glFinish();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
-                (playing ? beside : alone).push_back(ms);
+                (playing ? beside : alone).push_back(1000.0 * seconds_since(start));
             }
         }
     }
-    const double alone_ms = median(alone);
-    const double beside_ms = median(beside);
+    const double alone_ms = median_of(alone);
+    const double beside_ms = median_of(beside);
     std::printf("frame at %d balls, %d frames each: device paused %.2f ms, mixing every voice "
                 "%.2f ms (%+.1f%%)\n",
                 kBallLimit, blocks * kFramesABlock, alone_ms, beside_ms,

@@ -1,4 +1,4 @@
-// standing_field.cpp: the step benchmarks' fake clock and standing field.
+// standing_field.cpp: the benchmarks' fake clock and standing field.
 #include "standing_field.hpp"
 
 #include "game.hpp"
@@ -74,6 +74,7 @@ field_copy build_field(int ball_count) {
                       static_cast<float>(std::sin(heading)));
     }
 
+    stand_the_bricks();
     field_copy copy{};
     for (roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
         ball->pos.y = ball->radius;
@@ -81,7 +82,6 @@ field_copy build_field(int ball_count) {
         copy.ball_values.push_back(*ball);
     }
     for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
-        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
         copy.bricks.push_back(brick);
         copy.brick_values.push_back(*brick);
     }
@@ -89,6 +89,30 @@ field_copy build_field(int ball_count) {
     copy.remaining = g_game->map->remaining;
     copy.score = g_game->score;
     return copy;
+}
+
+void stand_the_bricks() {
+    for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
+        brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
+    }
+}
+
+void set_ball_scene(int ball_count) {
+    map &field = *g_game->map;
+    while (field.ball_count > ball_count) {
+        roller *newest = field.rollers;
+        field.rollers = newest->next;
+        delete newest;
+        --field.ball_count;
+    }
+    while (field.ball_count < ball_count) {
+        static std::mt19937 random(2024);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const double r = 44.0 * std::sqrt(unit(random));
+        roller_create(static_cast<float>(r), static_cast<float>(360.0 * unit(random)), 0.0f, 1.0f,
+                      0.0f, 0.0f);
+        g_game->map->rollers->pos.y = g_game->map->rollers->radius;
+    }
 }
 
 double seconds_since(bench_clock::time_point start) {

@@ -1,4 +1,4 @@
-// standing_field.hpp: what the step benchmarks share: a fake clock that moves on a fixed time a
+// standing_field.hpp: what the benchmarks share: a fake clock that moves on a fixed time a
 // pass, and the starting field with every brick standing and balls spread over the disc.
 #pragma once
 
@@ -37,6 +37,14 @@ struct field_copy {
 
 // Installs the fake clock, an empty event queue and an exit that aborts, and builds the field.
 field_copy build_field(int ball_count);
+
+// Every brick of the field standing at its resting height, as once they have all sunk.
+void stand_the_bricks();
+
+// A scene to draw: besides the field's own ball, balls spread uniformly over the disc inside the
+// paddle, resting on the field, until it holds ball_count. The newest balls are at the head of
+// the list, so a smaller scene drops them and is the same as before it grew.
+void set_ball_scene(int ball_count);
 
 double seconds_since(bench_clock::time_point start);
 double median_of(std::vector<double> values);
