@@ -16,9 +16,12 @@ namespace {
 constexpr double kBehindPaddle = 25.0; // added to the paddle's distance from the centre
 constexpr double kEyeHeight = 18.0;
 
-// Returns non-zero when the record could not be allocated.
+// Returns non-zero when the record could not be allocated. A play window made again for the
+// next game keeps the record it has.
 int camera_init() {
-    g_game->camera = new (std::nothrow) camera{};
+    if (g_game->camera == nullptr) {
+        g_game->camera = new (std::nothrow) camera{};
+    }
     return g_game->camera == nullptr ? 1 : 0;
 }
 

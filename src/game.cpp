@@ -10,6 +10,7 @@
 #include "player.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace cirkulon {
@@ -20,6 +21,23 @@ namespace {
 
 constexpr std::uint32_t kMsPerSecond = 1000;
 constexpr std::uint32_t kSecondsPerMinute = 60;
+
+// A game after another starts from the record a fresh process has: the earlier game's paddle
+// and field go, and every value of play is zero again. The window's records stay.
+void forget_earlier_play() {
+    map_release();
+    player_release(0);
+    game &record = *g_game;
+    record.score = 0;
+    record.last_tick = 0;
+    record.turn_inc = 0;
+    record.turn_dec = 0;
+    record.paused = 0;
+    record.pause_tick = 0;
+    record.pause_held = 0;
+    record.start_tick = 0;
+    record.ending = play_ending::none;
+}
 
 } // namespace
 
@@ -38,7 +56,10 @@ void game_init() {
 }
 
 play_ending game_start() {
-    g_game->ending = play_ending::none; // a record kept from an earlier play starts anew
+    forget_earlier_play();
+    // The C library's generator goes back to the state an unseeded program starts in: every
+    // game meets the same field as the first, and its recording replays in a fresh process.
+    std::srand(1);
     input_create();
     player_create(0);
     if (g_game->players[0] == nullptr) {

@@ -322,14 +322,19 @@ SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
         SDL_Quit();
         platform_exit(1);
     }
-    std::atexit(SDL_Quit);
+    static const bool quit_registered = std::atexit(SDL_Quit) == 0;
+    static_cast<void>(quit_registered);
     SDL_WM_SetCaption(kWindowCaption, "");
+    platform_window_made();
     return screen;
 }
 
 void graphic_create(int fullscreen) {
     const Uint32 flags = kPlayFlags | (fullscreen != 0 ? SDL_FULLSCREEN : 0);
-    g_game->graphic = new (std::nothrow) graphic{};
+    // Every game opens the play window again, after the title's; the record is made once.
+    if (g_game->graphic == nullptr) {
+        g_game->graphic = new (std::nothrow) graphic{};
+    }
     if (g_game->graphic == nullptr) {
         std::fprintf(stderr, "cirkulon: out of memory for the video record\n");
         platform_exit(1);
@@ -383,6 +388,11 @@ void graphic_prepare_display() {
 }
 
 void graphic_display() {
+    graphic_draw_frame();
+    graphic_show_frame();
+}
+
+void graphic_draw_frame() {
     graphic_prepare_display();
     map_display();
     player_display(0);
@@ -391,6 +401,9 @@ void graphic_display() {
     if (g_game->paused != 0) {
         pause_display();
     }
+}
+
+void graphic_show_frame() {
     glFlush();
     SDL_GL_SwapBuffers();
 }

@@ -73,6 +73,11 @@ void graphic_prepare_display();
 // Draws and shows one frame.
 void graphic_display();
 
+// The two halves of it, for a screen drawn over the frame (the game over): the frame of the game
+// as it stands, with the pause's words when it is paused, into the back buffer; then shown.
+void graphic_draw_frame();
+void graphic_show_frame();
+
 // Draws the solid sphere that glutSolidSphere(radius, slices, stacks) draws, with freeglut's own
 // geometry: each distinct sphere is recorded once from glutSolidSphere into a display list of
 // the play window's context and called from there, since freeglut rebuilds its vertices on

@@ -34,8 +34,9 @@ void map_create() {
     g_game->map = field;
     field->brickers = nullptr;
 
-    // rand() is never seeded, so every run builds the same field. Each brick draws r and theta
-    // here, then its colour and height inside bricker_create: the order is fixed.
+    // rand() starts every game from its unseeded state, so every game builds the same field.
+    // Each brick draws r and theta here, then its colour and height inside bricker_create: the
+    // order is fixed.
     for (int i = 0; i < kBrickCount; ++i) {
         const float r = static_cast<float>(std::rand() % kBrickRingSteps + kBrickRingInner);
         const float theta = static_cast<float>(std::rand() % kDegreesPerTurn);
@@ -54,6 +55,25 @@ void map_create() {
 void map_display() {
     roller_display();
     bricker_display();
+}
+
+void map_release() {
+    map *field = g_game->map;
+    if (field == nullptr) {
+        return;
+    }
+    for (roller *ball = field->rollers; ball != nullptr;) {
+        roller *const next = ball->next;
+        delete ball;
+        ball = next;
+    }
+    for (bricker *brick = field->brickers; brick != nullptr;) {
+        bricker *const next = brick->next;
+        delete brick;
+        brick = next;
+    }
+    delete field;
+    g_game->map = nullptr;
 }
 
 } // namespace cirkulon

@@ -1,4 +1,4 @@
-// menu.cpp: the title screen: one event a pass, and the picture redrawn every pass.
+// menu.cpp: the title screen: the picture with the best scores, and the wait for the player.
 #include "menu.hpp"
 
 #include "game.hpp"
@@ -6,6 +6,7 @@
 #include "menu_internal.hpp"
 #include "platform.hpp"
 #include "sound.hpp"
+#include "title_scores.hpp"
 #include "window.hpp"
 
 #include <algorithm>
@@ -164,16 +165,44 @@ sample sample_at(int out, int out_size, int in_size) {
     return {first, std::min(first + 1, in_size - 1), clamped - first};
 }
 
-// Creates the record and sets the plain 16-bit video mode, in a window unless fullscreen.
+// The title's plain 16-bit video mode, in a window unless full screen.
+SDL_Surface *open_title_window(int fullscreen) {
+    // A player who asks for the full screen gets it from the first picture on, not only in play.
+    const Uint32 flags = SDL_SWSURFACE | (fullscreen != 0 ? SDL_FULLSCREEN : 0);
+    return graphic_open_window(kTitleBitsPerPixel, flags);
+}
+
+// Creates the record and sets the title's video mode.
 void menu_init(int fullscreen) {
     g_game->menu = new (std::nothrow) menu{};
     if (g_game->menu == nullptr) {
         std::fprintf(stderr, "cirkulon: out of memory for the title screen\n");
         platform_exit(1);
     }
-    // A player who asks for the full screen gets it from the first picture on, not only in play.
-    const Uint32 flags = SDL_SWSURFACE | (fullscreen != 0 ? SDL_FULLSCREEN : 0);
-    g_game->menu->screen = graphic_open_window(kTitleBitsPerPixel, flags);
+    g_game->menu->fullscreen = fullscreen;
+    g_game->menu->screen = open_title_window(fullscreen);
+}
+
+// The picture with the best scores written into its sky: a copy, so that the picture itself
+// stays as loaded for the next time the title shows.
+owned_surface picture_with_scores(SDL_Surface *image, const score_table &best) {
+    owned_surface copy(SDL_ConvertSurface(image, image->format, SDL_SWSURFACE));
+    if (!copy) {
+        std::fprintf(stderr, "cirkulon: out of memory for the title picture: %s\n", SDL_GetError());
+        platform_exit(1);
+    }
+    title_scores_draw(copy.get(), best);
+    return copy;
+}
+
+void draw(SDL_Surface *screen, const shown_picture &shown) {
+    // The blit may clip the rectangle: each drawing places the picture anew.
+    SDL_Rect where = shown.where;
+    if (SDL_BlitSurface(shown.surface, nullptr, screen, &where) != 0) {
+        std::printf("ERROR in SDL_BlitSurface\n");
+    }
+    SDL_UpdateRects(screen, 1, &where);
+    SDL_Flip(screen);
 }
 
 } // namespace
@@ -232,33 +261,35 @@ void menu_create(int fullscreen) {
     title.image = image;
 }
 
-bool menu_display() {
+bool menu_display(const score_table &best) {
     menu &title = *g_game->menu;
-    choice chosen = choice::none;
-    const window_area fit = window_fit(title.screen->w, title.screen->h);
-    const shown_picture shown = fit_picture(title.image, title.screen, fit);
-    SDL_Event event = g_game->event;
-    // Tested only here, so the pass that starts play still draws the picture once more; a way
-    // out leaves at once, as the window goes.
-    while (chosen != choice::start) {
-        if (platform_poll_event(&event) != 0) {
-            chosen = handle_event(event, fit);
-            if (chosen == choice::quit) {
-                return false;
-            }
-            if (chosen == choice::start) {
-                sound_play(sound_id::start);
-            }
-        }
-        // The blit may clip the rectangle: the next pass places the picture anew.
-        SDL_Rect where = shown.where;
-        if (SDL_BlitSurface(shown.surface, nullptr, title.screen, &where) != 0) {
-            std::printf("ERROR in SDL_BlitSurface\n");
-        }
-        SDL_UpdateRects(title.screen, 1, &where);
-        SDL_Flip(title.screen);
+    if (title.screen == nullptr) {
+        title.screen = open_title_window(title.fullscreen);
     }
-    return true;
+    const window_area fit = window_fit(title.screen->w, title.screen->h);
+    const owned_surface picture = picture_with_scores(title.image, best);
+    const shown_picture shown = fit_picture(picture.get(), title.screen, fit);
+    // Nothing on the title moves: it is drawn now, and again only when the window was exposed
+    // or comes back in front. It waits for each event instead of drawing round and round.
+    draw(title.screen, shown);
+    SDL_Event event = g_game->event;
+    for (;;) {
+        if (platform_wait_event(&event) == 0) {
+            return false; // no event can come any more: as if the window closed
+        }
+        const choice chosen = handle_event(event, fit);
+        if (chosen == choice::quit) {
+            return false;
+        }
+        if (chosen == choice::start) {
+            sound_play(sound_id::start);
+            title.screen = nullptr; // play's window takes its place
+            return true;
+        }
+        if (platform_take_redraw()) {
+            draw(title.screen, shown);
+        }
+    }
 }
 
 } // namespace cirkulon

@@ -1,18 +1,96 @@
 // platform.cpp: the seam's SDL implementation and the hooks in force.
 #include "platform.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace cirkulon {
 
 namespace {
 
+// How long a new window's activations stay the window manager's: until the window has held the
+// keyboard focus this long, or at most this long from the first look at its queue. The window
+// manager answers a window's making within a few milliseconds; a bare server never gives the
+// focus at all.
+constexpr std::uint32_t kSettledAfterFocusMs = 100;
+constexpr std::uint32_t kLongestSettlingMs = 1000;
+
+// SDL 1.2 waits for events by polling: so does the seam, at its pace.
+constexpr std::uint32_t kWaitStepMs = 10;
+
 std::uint32_t sdl_ticks() {
     return SDL_GetTicks();
 }
 
+std::uint32_t (*g_wall_ticks)() = sdl_ticks;
+
+// The window's making, as the seam follows it through the activations it drops.
+struct window_settling {
+    bool on = false;         // the window is still being made and mapped
+    bool looked = false;     // the queue was looked at since: the longest settling counts from it
+    std::uint32_t since = 0; // ms of the real clock: that first look
+    bool focused = false;    // the window has gained the keyboard focus
+    std::uint32_t focused_at = 0;
+};
+
+window_settling g_settling;
+bool g_redraw = false;
+
+bool settling_now() {
+    window_settling &settling = g_settling;
+    if (!settling.on) {
+        return false;
+    }
+    const std::uint32_t now = g_wall_ticks();
+    if (!settling.looked) {
+        settling.looked = true;
+        settling.since = now;
+    }
+    const bool settled = now - settling.since >= kLongestSettlingMs ||
+                         (settling.focused && now - settling.focused_at >= kSettledAfterFocusMs);
+    settling.on = !settled;
+    return settling.on;
+}
+
+// Whether SDL's event is the window manager's answer to the window's making, and is dropped.
+bool made_by_window_manager(const SDL_Event &event) {
+    if (!settling_now() || event.type != SDL_ACTIVEEVENT) {
+        return false;
+    }
+    if (event.active.gain != 0 && (event.active.state & SDL_APPINPUTFOCUS) != 0 &&
+        !g_settling.focused) {
+        g_settling.focused = true;
+        g_settling.focused_at = g_wall_ticks();
+    }
+    return true;
+}
+
+void note_redraw(const SDL_Event &event) {
+    const bool back_in_front = event.type == SDL_ACTIVEEVENT && event.active.gain != 0 &&
+                               (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
+    if (back_in_front || event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE) {
+        g_redraw = true;
+    }
+}
+
 int sdl_poll_event(SDL_Event *event) {
-    return SDL_PollEvent(event);
+    settling_now(); // the first look at the queue starts the longest settling
+    while (SDL_PollEvent(event) != 0) {
+        if (!made_by_window_manager(*event)) {
+            return 1;
+        }
+        note_redraw(*event); // a window manager's exposure still asks for a frame
+    }
+    return 0;
+}
+
+int sdl_wait_event(SDL_Event *event) {
+    for (;;) {
+        if (sdl_poll_event(event) != 0) {
+            return 1;
+        }
+        SDL_Delay(kWaitStepMs);
+    }
 }
 
 void sdl_exit(int status) {
@@ -21,7 +99,6 @@ void sdl_exit(int status) {
 }
 
 platform_hooks g_hooks = platform_sdl_hooks();
-std::uint32_t (*g_wall_ticks)() = sdl_ticks;
 
 } // namespace
 
@@ -44,7 +121,7 @@ platform_reading_run platform_take_reading_run() {
 }
 
 platform_hooks platform_sdl_hooks() {
-    return {sdl_ticks, sdl_poll_event, sdl_exit};
+    return {sdl_ticks, sdl_poll_event, sdl_exit, nullptr, sdl_wait_event};
 }
 
 void platform_set_hooks(const platform_hooks &hooks) {
@@ -60,7 +137,20 @@ platform_hooks platform_current_hooks() {
 }
 
 int platform_poll_event(SDL_Event *event) {
-    return g_hooks.poll_event(event);
+    const int taken = g_hooks.poll_event(event);
+    if (taken != 0) {
+        note_redraw(*event);
+    }
+    return taken;
+}
+
+int platform_wait_event(SDL_Event *event) {
+    const int taken =
+        g_hooks.wait_event != nullptr ? g_hooks.wait_event(event) : g_hooks.poll_event(event);
+    if (taken != 0) {
+        note_redraw(*event);
+    }
+    return taken;
 }
 
 void platform_exit(int status) {
@@ -84,10 +174,31 @@ void platform_wait(std::uint32_t ms) {
     SDL_Delay(ms);
 }
 
-void platform_drop_activations() {
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ACTIVEEVENTMASK) > 0) {
+void platform_wait_for_events(std::uint32_t timeout_ms) {
+    const std::uint32_t start = g_wall_ticks();
+    for (;;) {
+        SDL_PumpEvents();
+        SDL_Event pending;
+        if (SDL_PeepEvents(&pending, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 0) {
+            return;
+        }
+        const std::uint32_t waited = g_wall_ticks() - start;
+        if (waited >= timeout_ms) {
+            return;
+        }
+        SDL_Delay(std::min(kWaitStepMs, timeout_ms - waited));
     }
+}
+
+void platform_window_made() {
+    g_settling = window_settling{};
+    g_settling.on = true;
+}
+
+bool platform_take_redraw() {
+    const bool asked = g_redraw;
+    g_redraw = false;
+    return asked;
 }
 
 } // namespace cirkulon

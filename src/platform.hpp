@@ -22,6 +22,9 @@ struct platform_hooks {
     int (*poll_event)(SDL_Event *event); // 1 when an event was taken from the queue, else 0
     void (*exit)(int status);            // shuts the platform down and ends the process
     void (*runs_ended)(platform_reading_run run) = nullptr; // each run that a new value ends
+    // Takes the next event, waiting for one as long as it takes: 1, or 0 when none can come.
+    // Null: the queue is polled once, as a script's is, which has nothing more to wait for.
+    int (*wait_event)(SDL_Event *event) = nullptr;
 };
 
 // The seam counts the clock's readings itself, in runs, whether anybody records them or not:
@@ -66,6 +69,10 @@ platform_reading_run platform_take_reading_run();
 
 int platform_poll_event(SDL_Event *event);
 
+// The screens that stand still between events (the title, the game over) wait here instead of
+// polling round: 1 with the next event, 0 when the platform can give no more.
+int platform_wait_event(SDL_Event *event);
+
 // Ends the process with the given status. Never returns: a hook that returns aborts.
 [[noreturn]] void platform_exit(int status);
 
@@ -77,9 +84,22 @@ void platform_set_wall_clock(std::uint32_t (*ticks)());
 int platform_wall_poll_event(SDL_Event *event);
 void platform_wait(std::uint32_t ms);
 
-// Forgets the window activations that the platform has queued, and nothing else: those of the
-// play window's making are not play's (sdl12-compat makes a new window for play, and the
-// title's window loses the focus as it goes).
-void platform_drop_activations();
+// Waits until SDL's queue holds an event, taking none, or until timeout_ms of the real clock
+// have passed: a paused game sleeps here between its passes.
+void platform_wait_for_events(std::uint32_t timeout_ms);
+
+// A window was just made (the title's, or play's, which replaces it). A window manager answers
+// the making with activations of its own: the window that went loses the focus, the new one
+// gains it, the pointer crosses. None of them is the player leaving, so SDL's queue hands none
+// of them on, until the new window has held the keyboard focus for a moment, or for at most a
+// second of the real clock from the first look at the queue (a bare X server with no window
+// manager gives no focus at all). Dropped below the recorder, they are in no recording, and a
+// replay decides as the game did. Activations after that are the player's own.
+void platform_window_made();
+
+// True once since the window last needed drawing again: SDL's queue handed on (or dropped) an
+// exposure, a resize, or the window coming back in front or into view. A frame that stands
+// still is drawn again only then.
+bool platform_take_redraw();
 
 } // namespace cirkulon

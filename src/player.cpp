@@ -40,6 +40,11 @@ void player_create(int index) {
     paddle->size_tick = kBonusOff;
 }
 
+void player_release(int index) {
+    delete g_game->players[index];
+    g_game->players[index] = nullptr;
+}
+
 void player_update(int index) {
     player &paddle = *g_game->players[index];
     // Each flag takes its own clock reading, so with both set the two moves nearly cancel.

@@ -28,6 +28,9 @@ struct player {
 // stays empty, and play cannot start.
 void player_create(int index);
 
+// Releases the paddle of the given index, once its game is over; its slot is then empty.
+void player_release(int index);
+
 // Turns the paddle by the turn flags, places it, and ends the size bonus when it is due.
 void player_update(int index);
 

@@ -358,7 +358,7 @@ std::string header() {
     return std::string("# A game of Cirkulon, recorded by cirkulon ") + CIRKULON_VERSION + when +
            ".\n"
            "# Watch it with: cirkulon --play FILE; check it with: cirkulon-replay FILE.\n"
-           "# Every game starts from the same field (the C library's rand, never seeded),\n"
+           "# Every game starts from the same field (the C library's rand, as never seeded),\n"
            "# so a recording holds no seed: only the clock's readings and the events.\n";
 }
 
@@ -401,6 +401,17 @@ int why_not_recordable(const std::string &path, bool overwrite) {
     }
     close(fd);
     return 0;
+}
+
+// A game after another is recorded from nothing: only the files are chosen anew.
+void forget_earlier_recording() {
+    g_recorder.whole_bytes = 0;
+    g_recorder.last_reading = 0;
+    g_recorder.last_flush_reading = 0;
+    g_recorder.last_flush_wall = 0;
+    g_recorder.pass = pass_record{};
+    g_recorder.group = pass_group{};
+    g_recorder.out.clear();
 }
 
 // The file, made or emptied only now that play begins: a game that ends on the title screen
@@ -467,6 +478,7 @@ void recorder_begin() {
     if ((!g_recorder.chosen && g_recorder.copy_fd < 0) || g_recorder.begun) {
         return;
     }
+    forget_earlier_recording();
     g_recorder.begun = true;
     g_recorder.inner = platform_current_hooks();
     if (!open_at_begin()) {

@@ -40,7 +40,8 @@ void recorder_begin();
 // after which the recording holds its end line and the state, and its file is closed.
 runner_listener recorder_listener();
 
-// Done with the recording: its file is closed, and the seam gets its own hooks back.
+// Done with the recording: its file is closed, and the seam gets its own hooks back. The
+// player's file takes one game: a game after it records into its copy alone, given anew.
 void recorder_close();
 
 // True while the recording goes on: the game's end or a failed write stops it.

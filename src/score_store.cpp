@@ -470,6 +470,15 @@ int score_store_begin(score_store &store) {
     return copy;
 }
 
+std::string score_store_place_words(const score_place &placed) {
+    if (!placed.known) {
+        return {};
+    }
+    const std::string best = "your " + std::to_string(placed.kept) + " best";
+    return placed.place == 0 ? "not among " + best
+                             : scores_place_words(placed.place) + " of " + best;
+}
+
 score_place score_store_enter(score_store &store, const score_entry &game, bool recording_whole) {
     if (store.playing_fd < 0) {
         return {};

@@ -47,6 +47,10 @@ struct score_place {
     std::size_t kept = 0;  // entries in the table now
 };
 
+// The game's place in words, as the score line ends with it: "2nd of your 10 best", "not
+// among your 10 best"; empty when nothing was entered.
+std::string score_store_place_words(const score_place &placed);
+
 // Play has ended and the recording is closed: under the lock, the game enters the table when
 // it ranks among the ten best and its recording is whole, the recording is kept beside the
 // table under the entry's name, and one that dropped out is removed. Otherwise the recording is

@@ -1,7 +1,9 @@
-// session.cpp: the title screen, play's loop of one pass and one frame, and the score line.
+// session.cpp: the title screen, play's loop of one pass and one frame, the score line and the
+// game over, and back to the title for the next game.
 #include "session.hpp"
 
 #include "game.hpp"
+#include "game_over.hpp"
 #include "graphic.hpp"
 #include "menu.hpp"
 #include "platform.hpp"
@@ -9,7 +11,6 @@
 #include "runner.hpp"
 #include "score_store.hpp"
 #include "sound.hpp"
-#include "title_scores.hpp"
 
 #include <cstdio>
 #include <ctime>
@@ -18,59 +19,46 @@ namespace cirkulon {
 
 namespace {
 
-// While paused, the frame does not change: drawing it at this pace is enough.
-constexpr std::uint32_t kPausedFrameMs = 10;
+// A paused game looks at its queue at least this often: the recorder writes what waits at
+// least every half second of real time, which takes a pass.
+constexpr std::uint32_t kPausedWakeMs = 250;
 
-// The loop has no frame limit of its own: a pass, then a frame, until a pass ends play.
+// The loop has no frame limit of its own: a pass, then a frame, until a pass ends play. While
+// play stands paused nothing moves, so the frame is drawn once, and again only when the window
+// needs it, and the loop sleeps until the player does something.
 play_ending play(runner &run) {
     play_ending how = runner_start(run);
+    bool paused_frame_shown = false;
     while (how == play_ending::none) {
         how = runner_pass(run);
         if (how != play_ending::none) {
             break;
         }
-        graphic_display();
-        if (g_game->paused != 0) {
-            platform_wait(kPausedFrameMs);
+        const bool window_asks = platform_take_redraw();
+        if (g_game->paused == 0) {
+            graphic_display();
+            paused_frame_shown = false;
+            continue;
         }
+        if (!paused_frame_shown || window_asks) {
+            graphic_display();
+            paused_frame_shown = true;
+        }
+        platform_wait_for_events(kPausedWakeMs);
     }
     return how;
 }
 
-// The score line's end: the game's place among the best, when it was entered.
-std::string place_words(const score_place &placed) {
-    if (!placed.known) {
-        return {};
-    }
-    const std::string best = " of your " + std::to_string(placed.kept) + " best";
-    return placed.place == 0 ? ": not among your" + best
-                             : ": " + scores_place_words(placed.place) + best;
-}
+// One game from the title screen: the play window, the recording (the player's file for the
+// first game, and the copy for the high scores), play, then the score line. The place is known
+// when the game was offered to the table.
+struct game_result {
+    play_ending how;
+    score_place placed;
+};
 
-} // namespace
-
-int session_run(const session_choice &choice) {
-    const bool recording = !choice.record_path.empty();
-    if (recording) {
-        std::string error;
-        if (!recorder_open(choice.record_path, choice.record_name, choice.force, error)) {
-            std::fprintf(stderr, "cirkulon: %s\n", error.c_str());
-            return 1;
-        }
-    }
-    game_init();
-    score_store store;
-    const score_table best =
-        choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
-    menu_create(choice.fullscreen);
-    title_scores_draw(g_game->menu->image, best);
-    sound_open();
-    if (!menu_display()) {
-        recorder_close();
-        return 0;
-    }
+game_result play_a_game(const session_choice &choice, score_store &store) {
     graphic_create(choice.fullscreen);
-    platform_drop_activations();
     runner run;
     run.listeners.push_back(sound_player_listener());
     // Every game from the title screen is recorded beside the high scores, to be kept if it
@@ -80,28 +68,69 @@ int session_run(const session_choice &choice) {
             recorder_copy_to(copy, store.playing_path);
         }
     }
-    if (recording || store.playing_fd >= 0) {
-        recorder_begin();
-        run.listeners.push_back(recorder_listener());
-    }
+    recorder_begin();
+    run.listeners.push_back(recorder_listener());
     const play_ending how = play(run);
     recorder_close();
     // The player learns the score and its place; there is none when play could not start.
-    if (how != play_ending::failed) {
-        const score_place placed =
-            choice.scores ? score_store_enter(store, score_store_entry_of_game(std::time(nullptr)),
-                                              recorder_copy_whole())
-                          : score_place{};
-        std::printf("%s%s\n", game_summary().c_str(), place_words(placed).c_str());
-        std::fflush(stdout);
-    } else {
+    if (how == play_ending::failed) {
         score_store_abandon(store);
+        return {how, {}};
     }
-    // The last ball's sound is heard out before the window goes.
-    if (how == play_ending::lost) {
-        sound_finish();
+    const score_place placed =
+        choice.scores ? score_store_enter(store, score_store_entry_of_game(std::time(nullptr)),
+                                          recorder_copy_whole())
+                      : score_place{};
+    std::printf("%s%s\n", game_summary().c_str(), game_over_place_line(placed).c_str());
+    std::fflush(stdout);
+    return {how, placed};
+}
+
+// The best games for the title: read again after each game, so that the title shows what this
+// game (or another that ended meanwhile) entered.
+score_table best_now(const score_store &store) {
+    if (store.directory.empty()) {
+        return {};
     }
-    return play_status(how);
+    score_reading reading = score_store_read(store.directory);
+    return reading.table ? *reading.table : score_table{};
+}
+
+} // namespace
+
+int session_run(const session_choice &choice) {
+    if (!choice.record_path.empty()) {
+        std::string error;
+        if (!recorder_open(choice.record_path, choice.record_name, choice.force, error)) {
+            std::fprintf(stderr, "cirkulon: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    game_init();
+    score_store store;
+    score_table best = choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
+    menu_create(choice.fullscreen);
+    sound_open();
+    for (;;) {
+        if (!menu_display(best)) {
+            recorder_close();
+            return 0;
+        }
+        const game_result game = play_a_game(choice, store);
+        // Escape and the window closed in play end the program at once, as always.
+        if (game.how != play_ending::lost) {
+            return play_status(game.how);
+        }
+        // A lost game stays on screen with its score, until the player goes back to the title
+        // for the next game, or leaves; the last ball's sound is heard out either way.
+        if (!game_over_display(game.placed)) {
+            sound_finish();
+            return 0;
+        }
+        if (choice.scores) {
+            best = best_now(store);
+        }
+    }
 }
 
 } // namespace cirkulon

@@ -14,10 +14,13 @@ struct session_choice {
     bool scores = true;      // the title shows the best scores, and the game enters them
 };
 
-// With scores, the title shows the best three, every game played is recorded into the data
-// directory as well, and the score line at the end says its place among the ten best.
-// Runs the game and returns its exit status: 0 when the player quits from the title screen or
-// play ends, 1 when the recording's file cannot be made or play cannot start.
+// The title screen, then play; a lost game stands on screen with its score until the player
+// goes back to the title, for the next game from the same field, or leaves. Escape and closing
+// the window in play leave at once. The recording's file takes the first game. With scores,
+// the title shows the best three, every game played is recorded into the data directory as
+// well, and the score line at the end of each game says its place among the ten best.
+// Returns the exit status: 0 when the player leaves, 1 when the recording's file cannot be made
+// or play cannot start.
 int session_run(const session_choice &choice);
 
 } // namespace cirkulon

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,14 +147,21 @@ bool shows_picture(SDL_Surface *screen) {
     return true;
 }
 
-// One event per call, like the fake queue, but it notes whether the previous pass drew the
-// picture and then blanks the screen, so every pass must draw it anew to be seen.
+struct surface_release {
+    void operator()(SDL_Surface *surface) const { SDL_FreeSurface(surface); }
+};
+// The screen as the latest poll found it, before it blanked it.
+std::unique_ptr<SDL_Surface, surface_release> g_seen;
+
+// One event per call, like the fake queue, but it notes whether the picture was on the screen
+// and keeps what the screen showed, then blanks it, so that only a new drawing shows again.
 int scripted_poll(SDL_Event *event) {
     if (g_events.empty()) {
         throw still_waiting{};
     }
     SDL_Surface *screen = g_game->menu->screen;
     g_picture_at_poll.push_back(shows_picture(screen));
+    g_seen.reset(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
     SDL_FillRect(screen, nullptr, 0);
     *event = g_events.front();
     g_events.pop_front();
@@ -199,6 +207,7 @@ class TitleScreen : public ::testing::Test {
     }
 
     void TearDown() override {
+        g_seen.reset();
         graphic_choose_window({});
         g_events.clear();
         if (g_game->menu != nullptr && g_game->menu->image != nullptr) {
@@ -221,13 +230,15 @@ class TitleScreen : public ::testing::Test {
     void remove_picture() { fs::remove(directory_ / kMenuPicture); }
 
     SDL_Surface *screen() { return g_game->menu->screen; }
+    // What the title showed when it last waited for an event.
+    static SDL_Surface *seen() { return g_seen.get(); }
 
     // Runs the title loop over the scripted events and says how it ended.
     enum class outcome { started, quit, still_waiting };
     outcome run(std::vector<SDL_Event> events) {
         g_events.assign(events.begin(), events.end());
         try {
-            return menu_display() ? outcome::started : outcome::quit;
+            return menu_display(score_table{}) ? outcome::started : outcome::quit;
         } catch (const exit_called &) {
             ADD_FAILURE() << "the title screen ended the process";
             return outcome::quit;
@@ -287,18 +298,18 @@ TEST_F(TitleScreen, TheFullScreenFlagAsksForTheFullScreenOnly) {
 }
 
 // The picture stands at the top-left corner at its own size; the rest of the window stays
-// black. Checked after a start, so it is the drawing of the very pass that started play.
+// black.
 TEST_F(TitleScreen, ShowsThePictureAtTheTopLeftCorner) {
     menu_create(0);
     ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
     for (int y = 0; y < kPictureHeight; y += 3) {
         for (int x = 0; x < kPictureWidth; x += 3) {
-            ASSERT_TRUE(shows(screen(), x, y, picture_colour(x, y))) << "at " << x << "," << y;
+            ASSERT_TRUE(shows(seen(), x, y, picture_colour(x, y))) << "at " << x << "," << y;
         }
     }
-    EXPECT_EQ(pixel_at(screen(), kPictureWidth, 0), 0u);
-    EXPECT_EQ(pixel_at(screen(), 0, kPictureHeight), 0u);
-    EXPECT_EQ(pixel_at(screen(), 320, 240), 0u);
+    EXPECT_EQ(pixel_at(seen(), kPictureWidth, 0), 0u);
+    EXPECT_EQ(pixel_at(seen(), 0, kPictureHeight), 0u);
+    EXPECT_EQ(pixel_at(seen(), 320, 240), 0u);
 }
 
 // An 8-bit picture brings its own palette; the 16-bit title screen has none to receive it, so
@@ -311,9 +322,9 @@ TEST_F(TitleScreen, APalettizedPictureLoadsAndShows) {
     EXPECT_EQ(g_game->menu->image->format->BitsPerPixel, 8);
     EXPECT_EQ(screen()->format->palette, nullptr);
     ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
-    EXPECT_TRUE(shows_picture(screen()));
-    EXPECT_TRUE(shows(screen(), kPictureWidth / 2 - 1, kPictureHeight / 2 - 1, kTopLeft));
-    EXPECT_TRUE(shows(screen(), kPictureWidth / 2, kPictureHeight / 2, kBottomRight));
+    EXPECT_TRUE(shows_picture(seen()));
+    EXPECT_TRUE(shows(seen(), kPictureWidth / 2 - 1, kPictureHeight / 2 - 1, kTopLeft));
+    EXPECT_TRUE(shows(seen(), kPictureWidth / 2, kPictureHeight / 2, kBottomRight));
 }
 
 TEST_F(TitleScreen, AMissingPictureIsReportedAndEndsTheProgram) {
@@ -403,19 +414,19 @@ TEST_F(TitleScreen, ATwiceLargerWindowShowsThePictureScaledSmoothly) {
     // Inside each quarter, its own colour; at the seams, a blend of both sides.
     for (const auto &[x, y] : {std::pair{2, 2}, std::pair{77, 2}, std::pair{2, 57},
                                std::pair{77, 57}, std::pair{30, 20}, std::pair{50, 40}}) {
-        EXPECT_TRUE(shows(screen(), x, y, picture_colour(x / 2, y / 2))) << x << "," << y;
+        EXPECT_TRUE(shows(seen(), x, y, picture_colour(x / 2, y / 2))) << x << "," << y;
     }
     Uint8 r = 0;
     Uint8 g = 0;
     Uint8 b = 0;
-    SDL_GetRGB(pixel_at(screen(), 39, 10), screen()->format, &r, &g, &b);
+    SDL_GetRGB(pixel_at(seen(), 39, 10), seen()->format, &r, &g, &b);
     EXPECT_GT(r, 100) << "red and green meet at x 39-40";
     EXPECT_GT(g, 40);
     EXPECT_LT(g, 200);
     // The 40x30 picture covers 80x60; the rest stays black.
-    EXPECT_EQ(pixel_at(screen(), 80, 0), 0u);
-    EXPECT_EQ(pixel_at(screen(), 0, 60), 0u);
-    EXPECT_EQ(pixel_at(screen(), 640, 480), 0u);
+    EXPECT_EQ(pixel_at(seen(), 80, 0), 0u);
+    EXPECT_EQ(pixel_at(seen(), 0, 60), 0u);
+    EXPECT_EQ(pixel_at(seen(), 640, 480), 0u);
 }
 
 TEST_F(TitleScreen, InALargerWindowTheAreasAnswerAtTheirScaledPlaces) {
@@ -540,16 +551,32 @@ TEST_F(TitleScreen, ReleasesMotionAndOtherEventsDoNothing) {
               outcome::still_waiting);
 }
 
-// Every pass takes one event and draws the picture before the next poll, in queue order; the
-// pass that starts play draws once more before returning.
-TEST_F(TitleScreen, QueuedEventsAreHandledOnePerPassWithARedrawBetween) {
+// The title draws its picture once before it waits, and then only when the window needs it:
+// exposed, resized, or back in front or in view. Events are taken one at a time, in order.
+TEST_F(TitleScreen, DrawsOnceAndAgainOnlyWhenTheWindowNeedsIt) {
     menu_create(0);
-    ASSERT_EQ(run({key_down(SDLK_SPACE), motion(10, 10), mouse_down(SDL_BUTTON_RIGHT, 320, 405),
-                   key_up(SDLK_SPACE), window_closed()}),
+    ASSERT_EQ(run({motion(10, 10), key_down(SDLK_a), of_type(SDL_VIDEOEXPOSE),
+                   mouse_down(SDL_BUTTON_RIGHT, 320, 405), window_activation(1, SDL_APPINPUTFOCUS),
+                   window_activation(0, SDL_APPACTIVE), window_activation(1, SDL_APPMOUSEFOCUS),
+                   of_type(SDL_VIDEORESIZE), key_up(SDLK_SPACE), window_closed()}),
               outcome::started);
-    EXPECT_EQ(g_picture_at_poll, (std::vector<bool>{false, true, true, true}));
-    EXPECT_TRUE(shows_picture(screen())) << "the starting pass did not draw";
+    EXPECT_EQ(g_picture_at_poll,
+              (std::vector<bool>{true, false, false, true, false, true, false, false, true}));
     EXPECT_EQ(g_events.size(), 1u);
+}
+
+// After play, the title shows again in its own window in place of play's: play's window took
+// the title's screen, so the title opens its mode anew and draws the picture in it.
+TEST_F(TitleScreen, ComesBackInItsOwnWindowAfterPlay) {
+    menu_create(0);
+    ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
+    EXPECT_EQ(g_game->menu->screen, nullptr) << "play's window takes the title's place";
+    graphic_open_window(32, SDL_SWSURFACE);
+    g_picture_at_poll.clear();
+    ASSERT_EQ(run({key_down(SDLK_ESCAPE)}), outcome::quit);
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->format->BitsPerPixel, 16);
+    EXPECT_EQ(g_picture_at_poll, (std::vector<bool>{true}));
 }
 
 } // namespace

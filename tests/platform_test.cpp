@@ -12,25 +12,110 @@
 namespace cirkulon::testing {
 namespace {
 
-// What SDL queued while the play window was being made, before play's first pass: the title's
-// window losing the focus as it goes (sdl12-compat makes a new window for play) must not pause
-// play. The activations go; every other event stays, in order, for play.
-TEST(PlatformTest, DroppingTheActivationsLeavesEveryOtherEvent) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Event queued[] = {window_activation(0, SDL_APPINPUTFOCUS), key_down(SDLK_d),
-                          window_activation(1, SDL_APPINPUTFOCUS | SDL_APPACTIVE), key_up(SDLK_d)};
-    for (SDL_Event &event : queued) {
-        ASSERT_EQ(SDL_PushEvent(&event), 0);
+// SDL's own queue under the seam's SDL hooks, on SDL's headless video driver, with the real
+// clock underneath played by the test.
+class SdlQueue : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        g_wall_now = 0;
+        platform_set_wall_clock([] { return g_wall_now; });
+        platform_take_redraw();
     }
-    platform_drop_activations();
-    std::vector<Uint8> left;
+    void TearDown() override {
+        platform_set_wall_clock(nullptr);
+        SDL_Quit();
+    }
+
+    // Queues the events in SDL, then takes every one that the seam hands on.
+    static std::vector<SDL_Event> through_the_seam(std::vector<SDL_Event> queued) {
+        for (SDL_Event &event : queued) {
+            EXPECT_EQ(SDL_PushEvent(&event), 0);
+        }
+        std::vector<SDL_Event> handed;
+        SDL_Event event;
+        while (platform_sdl_hooks().poll_event(&event) != 0) {
+            handed.push_back(event);
+        }
+        return handed;
+    }
+};
+
+std::vector<Uint8> types(const std::vector<SDL_Event> &events) {
+    std::vector<Uint8> seen;
+    for (const SDL_Event &event : events) {
+        seen.push_back(event.type);
+    }
+    return seen;
+}
+
+constexpr Uint8 kFocus = SDL_APPINPUTFOCUS;
+
+// What a window manager (openbox) answers when play's window replaces the title's: the focus
+// goes, comes back to the new window, the pointer crosses. None of it is the player leaving, so
+// none of it reaches play (or its recording); every other event does, in order. Once the new
+// window has held the focus for a moment, a loss of it is the player's again.
+TEST_F(SdlQueue, TheWindowManagersAnswerToTheWindowsMakingIsDropped) {
+    platform_window_made();
+    EXPECT_EQ(types(through_the_seam({window_activation(0, kFocus), key_down(SDLK_d),
+                                      window_activation(1, kFocus),
+                                      window_activation(0, SDL_APPMOUSEFOCUS), key_up(SDLK_d)})),
+              (std::vector<Uint8>{SDL_KEYDOWN, SDL_KEYUP}));
+    g_wall_now = 99;
+    EXPECT_TRUE(through_the_seam({window_activation(0, kFocus)}).empty())
+        << "the focus is still settling";
+    g_wall_now = 100;
+    const std::vector<SDL_Event> later = through_the_seam({window_activation(0, kFocus)});
+    ASSERT_EQ(later.size(), 1u) << "held 100 ms, the focus is the player's";
+    EXPECT_EQ(later[0].active.gain, 0);
+    EXPECT_EQ(later[0].active.state, kFocus);
+}
+
+// A bare X server gives a new window no focus at all: the window's making ends a second after
+// the first look at its queue, however late that first look comes.
+TEST_F(SdlQueue, WithoutAFocusTheMakingEndsASecondAfterTheFirstLook) {
+    platform_window_made();
+    g_wall_now = 5000; // the warm-up and the start-up of play took their time
+    EXPECT_TRUE(through_the_seam({}).empty());
+    g_wall_now = 5999;
+    EXPECT_TRUE(through_the_seam({window_activation(0, kFocus | SDL_APPACTIVE)}).empty());
+    g_wall_now = 6000;
+    EXPECT_EQ(through_the_seam({window_activation(0, SDL_APPACTIVE)}).size(), 1u);
+}
+
+// With no window being made, every activation is handed on; an exposure, a resize or the window
+// coming back in front or into view asks for a drawing, once.
+TEST_F(SdlQueue, ActivationsPassAndTheWindowAsksToBeDrawnAgain) {
+    EXPECT_EQ(
+        through_the_seam({window_activation(0, kFocus), window_activation(1, SDL_APPMOUSEFOCUS),
+                          window_activation(0, SDL_APPACTIVE)})
+            .size(),
+        3u);
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-        left.push_back(event.type);
+    EXPECT_FALSE(platform_take_redraw()) << "a loss or the pointer asks for nothing";
+    struct row {
+        SDL_Event event;
+        bool asks;
+    };
+    SDL_Event exposed{};
+    exposed.type = SDL_VIDEOEXPOSE;
+    SDL_Event resized{};
+    resized.type = SDL_VIDEORESIZE;
+    for (const row &r :
+         {row{exposed, true}, row{resized, true}, row{window_activation(1, kFocus), true},
+          row{window_activation(1, SDL_APPACTIVE), true},
+          row{window_activation(1, SDL_APPMOUSEFOCUS), false}, row{key_down(SDLK_p), false}}) {
+        SDL_Event queued = r.event;
+        ASSERT_EQ(SDL_PushEvent(&queued), 0);
+        ASSERT_EQ(platform_poll_event(&event), 1);
+        EXPECT_EQ(platform_take_redraw(), r.asks) << "event type " << int{r.event.type};
+        EXPECT_FALSE(platform_take_redraw()) << "asked once";
     }
-    SDL_Quit();
-    EXPECT_EQ(left, (std::vector<Uint8>{SDL_KEYDOWN, SDL_KEYUP}));
+    // A window being made still asks for its drawing, though its activations are dropped.
+    platform_window_made();
+    EXPECT_TRUE(through_the_seam({window_activation(1, kFocus)}).empty());
+    EXPECT_TRUE(platform_take_redraw());
 }
 
 std::vector<std::uint32_t> g_script;

@@ -2,6 +2,7 @@
 // hear: the entities end play by returning, never by ending the process.
 #include "runner.hpp"
 
+#include "dump.hpp"
 #include "failing_allocation.hpp"
 #include "game_fixture.hpp"
 #include "timeline.hpp"
@@ -159,6 +160,36 @@ TEST_F(RunnerTest, EachPassHandsOverItsOwnHappenings) {
                                                  "pass", "passed -", "pass", "passed pause", "pass",
                                                  "passed resume end:escape", "ended escape"}));
     EXPECT_EQ(g_game->happenings, nullptr);
+}
+
+// A game after another in the same process starts as the first did in a fresh one: the same
+// field from the C library's generator, and nothing of the earlier game (its score, its pause,
+// its held keys, its balls) left in the record. So its recording replays in a process of its
+// own.
+TEST_F(RunnerTest, EveryGameStartsAsTheFirstDidInAFreshProcess) {
+    g_clock.now = 1000;
+    ASSERT_EQ(start(), play_ending::none);
+    const std::string first = dump_state(g_clock.now);
+    g_clock.step = 7;
+    g_events.push_back(key_down(SDLK_RIGHT));
+    g_events.push_back(key_down(SDLK_d));
+    g_events.push_back(key_down(SDLK_g));
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(pass(), play_ending::none);
+    }
+    g_events.push_back(key_down(SDLK_p));
+    EXPECT_EQ(pass(), play_ending::none);
+    g_events.push_back(key_down(SDLK_ESCAPE));
+    ASSERT_EQ(pass(), play_ending::escape);
+    ASSERT_EQ(g_game->paused, 1);
+    ASSERT_EQ(g_game->pause_held, 1);
+    std::srand(77);
+    std::rand();
+
+    g_clock.now = 1000;
+    g_clock.step = 0;
+    ASSERT_EQ(start(), play_ending::none);
+    EXPECT_EQ(dump_state(g_clock.now), first);
 }
 
 } // namespace

@@ -30,7 +30,9 @@ import time
 from harness import (IMPORT, PLAY_MAX_BLACK, PLAY_MAX_TITLE_MATCH, PLAY_MIN_BLACK, POLL_INTERVAL,
                      QUIT_TIMEOUT, START_POINT, Failure, Scenario, WindowVanished, black_fraction,
                      expect_exit, expect_no_files_written, expect_play, expect_quiet,
-                     expect_running, expect_score_line, key_down, key_up, main, press, run_tool,
+                     expect_game_over, expect_idle, expect_running, expect_score_line,
+                     hold_key, key_down, key_up, leave_game_over, lose_and_leave, main, press,
+                     run_tool,
                      snapshot, step, tap_keys, title_mismatches, wm_close)
 
 WIDTH, HEIGHT = 640, 480
@@ -55,6 +57,7 @@ FREEZE_GAP = 1.0  # s between the two screenshots that must be the same
 PAUSE_TIMEOUT = 8.0  # s for the pause to show, or for play to move on after it
 PAUSE_LENGTH = 5.0  # s of pause that the time played must leave out
 LOSS_TIMEOUT = 30.0  # s from going on: the ball passes the still paddle within a few seconds
+TURN_TIME = 0.5  # s of holding Right: the paddle turns away and the ball is lost
 CLI_TIMEOUT = 5.0  # s for a command line that only prints
 
 # Run from the command line alone: the help names every option and every control.
@@ -439,6 +442,14 @@ SCENARIOS = [
              [*start_play(), key_down("d"), expect_running(BALLS_HOLD), *pause_with("p"),
               key_up("d"), expect_readable_words(), tap_keys("p"), expect_going_on(),
               key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT), expect_score_line()]),
+    # The screens that stand still wait for the player instead of drawing round and round.
+    Scenario("idle-title", [expect_idle("the title screen"), key_down("Escape"), expect_exit(0)]),
+    Scenario("idle-pause",
+             [*start_play(), *pause_with("p"), expect_idle("the paused game"), tap_keys("p"),
+              expect_going_on(), key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)]),
+    Scenario("idle-game-over",
+             [*start_play(), hold_key("Right", TURN_TIME), expect_game_over(LOSS_TIMEOUT),
+              expect_idle("the game over"), *leave_game_over()]),
     Scenario("pause-held-key",
              [*start_play(), snapshot("running"), key_down("p"), expect_paused("running"),
               key_up("p"), expect_still_paused(1.0), tap_keys("p"), expect_going_on(),
@@ -452,7 +463,7 @@ SCENARIOS = [
     Scenario("pause-then-lose-the-ball",
              [mark("start"), *start_play(), *pause_with("p"), tap_keys(*OTHER_KEYS),
               expect_still_paused(PAUSE_LENGTH), mark("going on"), tap_keys("p"),
-              expect_going_on(), expect_exit(0, within=LOSS_TIMEOUT), expect_score_line(),
+              expect_going_on(), *lose_and_leave(LOSS_TIMEOUT), expect_score_line(),
               expect_pause_left_out(), expect_no_files_written()]),
     Scenario("escape-in-play-prints-the-score",
              [*start_play(), key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT),

@@ -608,6 +608,109 @@ def expect_score_line():
 # --- end of the score line -------------------------------------------------------------------
 
 
+# ---- The game over: a lost game stays on screen with its score until the player goes on ----
+
+# GAME OVER stands in white capitals across the middle of the dimmed last frame, its capitals
+# between these rows of the 640x480 picture; play itself has no white there, and nothing moves.
+GAME_OVER_ROWS = range(136, 184)
+GAME_OVER_COLUMNS = range(170, 470)
+GAME_OVER_MIN_WHITE = 300  # pixels of pure white in that band: the strokes of nine capitals
+GAME_OVER_STILL = 0.5  # s between two screenshots that must be the same
+SPACE_ON_GAME_OVER_DELAY = 1.0  # s: the game over takes no key for its first 0.7 s
+
+
+def white_in_game_over_band(shot, width):
+    count = 0
+    for y in GAME_OVER_ROWS:
+        row = shot[y * width * 3:(y + 1) * width * 3]
+        for x in GAME_OVER_COLUMNS:
+            if row[x * 3] >= 250 and row[x * 3 + 1] >= 250 and row[x * 3 + 2] >= 250:
+                count += 1
+    return count
+
+
+def expect_game_over(within=EXIT_TIMEOUT):
+    """The last ball is lost within `within` s: the score line is printed, and the game stays
+    open, its last frame standing still under GAME OVER."""
+    @step(f"the game is over within {within:g} s: score line printed, GAME OVER on screen")
+    def run(game):
+        def look():
+            out = game.stdout()
+            if not out.endswith("\n") or SCORE_LINE.fullmatch(out.splitlines()[-1]) is None:
+                return f"stdout {out!r}"
+            first = game.screenshot()
+            time.sleep(GAME_OVER_STILL)
+            if game.screenshot() != first:
+                return "the picture still moves"
+            white = white_in_game_over_band(first, game.picture[0])
+            if white < GAME_OVER_MIN_WHITE:
+                return f"{white} white pixels where GAME OVER stands"
+            return None
+        seen = game.wait_until("the game should be over and stay open", look, within)
+        if seen is not None:
+            raise Failure(f"no game over within {within:g} s: {seen}")
+        game.over_at = time.monotonic()
+    return run
+
+
+def leave_game_over():
+    """Escape on the game over ends the program, with status 0."""
+    return [key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)]
+
+
+def lose_and_leave(within=EXIT_TIMEOUT):
+    """The last ball is lost within `within` s, and the player leaves from the game over."""
+    return [expect_game_over(within), *leave_game_over()]
+
+
+def go_on_from_game_over():
+    """SPACE on the game over, once it takes keys: GAME OVER goes, for the title (which the
+    scenario then checks as it needs: it shows the best scores)."""
+    @step("tap SPACE on the game over to go back to the title")
+    def run(game):
+        time.sleep(max(0.0, SPACE_ON_GAME_OVER_DELAY - (time.monotonic() - game.over_at)))
+        game.at_neutral_spot("key", "space")
+
+        def look():
+            white = white_in_game_over_band(game.screenshot(), game.picture[0])
+            return None if white < GAME_OVER_MIN_WHITE else "GAME OVER still stands"
+        seen = game.wait_until("the title should come back", look, WINDOW_TIMEOUT)
+        if seen is not None:
+            raise Failure(f"after SPACE on the game over: {seen}")
+    return run
+
+# ---- end of the block on the game over ----
+
+
+# A screen that stands still (the title, a pause, the game over) waits for the player: a laptop
+# fan must not notice it. The game's own time on the processor, all its threads, is read from
+# /proc over a span of the wall clock.
+IDLE_SPAN = 4.0  # s
+IDLE_MOST = 0.05  # of one core
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime, the 14th and 15th fields, counted after the command's closing bracket.
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def expect_idle(what, span=IDLE_SPAN, most=IDLE_MOST):
+    """Over `span` s the game uses at most `most` of a core: it waits instead of spinning."""
+    @step(f"{what} uses at most {most:.0%} of a core over {span:g} s")
+    def run(game):
+        game.ensure_running(f"{what} should wait")
+        before, began = cpu_seconds(game.process.pid), time.monotonic()
+        time.sleep(span)
+        game.ensure_running(f"{what} should wait")
+        used = (cpu_seconds(game.process.pid) - before) / (time.monotonic() - began)
+        game.notes.append(f"{what}: {used:.1%} of a core over {span:g} s")
+        if used > most:
+            raise Failure(f"{what} used {used:.1%} of a core over {span:g} s")
+    return run
+
+
 # ---- Several runs of the game in one scenario, signals, and the tools and files they use ----
 
 def relaunch(*args):

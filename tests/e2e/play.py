@@ -22,7 +22,8 @@ import time
 
 from harness import (POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, Failure, Scenario, expect_exit,
                      expect_no_files_written, expect_output_line, expect_play, expect_running,
-                     expect_score_line, hold_key, key_down, main, press, snapshot, step, tap_keys)
+                     expect_score_line, hold_key, key_down, lose_and_leave, main, press, snapshot,
+                     step, tap_keys)
 
 WIDTH, HEIGHT = 640, 480
 CENTRE_X, CENTRE_Y = WIDTH // 2, HEIGHT // 2
@@ -405,7 +406,7 @@ SCENARIOS = [
     Scenario("inverted-turn-left", turning(INVERT, "Left", "right")),
     # The ball reaches the paddle's ring some 0.6 s into play, while the paddle is turned away.
     Scenario("lose-the-ball", [*start_play(), hold_key("Right", TURN_TIME), expect_running(1.0),
-                               expect_exit(0, within=LOSS_TIMEOUT), expect_score_line(),
+                               *lose_and_leave(LOSS_TIMEOUT), expect_score_line(),
                                expect_no_files_written()]),
     # Escape while D still repeats: the input is still read within the time of a few frames.
     Scenario("split-load", [*start_play(), hold_key_watching_memory("d", LOAD_TIME),

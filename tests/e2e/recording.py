@@ -21,8 +21,8 @@ import time
 from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, expect_exit,
                      expect_exit_without_window, expect_score_line, expect_output_pattern,
                      expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
-                     hold_key, key_down, main, press, relaunch, run_replay, run_tool,
-                     send_signal, snapshot, step, tap_keys, wait_for_title, wm_close)
+                     hold_key, key_down, lose_and_leave, main, press, relaunch, run_replay,
+                     run_tool, send_signal, snapshot, step, tap_keys, wait_for_title, wm_close)
 
 RECORDING = "game.rec"
 WIDTH = 640
@@ -444,7 +444,7 @@ SCENARIOS = [
         expect_keys_recorded([*KEY_SYMBOLS]), expect_balls(MANY_BALLS, BALL_LIMIT),
         note_size("play with up to 2048 balls")], **RECORDED),
     Scenario("last-ball-lost", [
-        *start_play(), hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
+        *start_play(), hold_key("Right", TURN_TIME), *lose_and_leave(LOSS_TIMEOUT),
         expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s: 1st of your 1 best\n"),
         expect_output_pattern("stderr", ""),
         expect_recording("lost"), expect_replay_agrees(), note_size("ordinary play")],

@@ -16,10 +16,10 @@ import sys
 import time
 
 from harness import (EXIT_TIMEOUT, POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT,
-                     WINDOW_TIMEOUT, Failure, Scenario, expect_exit, expect_play,
-                     expect_score_line, hold_key, key_down, main, press, relaunch, run_replay,
-                     run_tool, send_signal,
-                     step, title_mismatches)
+                     WINDOW_TIMEOUT, Failure, Scenario, click, expect_exit, expect_game_over,
+                     expect_play, expect_score_line, go_on_from_game_over, hold_key, key_down,
+                     leave_game_over, lose_and_leave, main, press, relaunch, run_replay,
+                     run_tool, send_signal, step, title_mismatches)
 
 TABLE = "scores.txt"
 QUIT_POINT = (300, 450)
@@ -71,7 +71,7 @@ def lose_the_ball(wait, quiet=True):
     `quiet`, the game printed its score line and nothing else."""
     return [press(1, *START_POINT), expect_play(),
             step(f"play on for {wait:g} s")(lambda game: time.sleep(wait)),
-            hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
+            hold_key("Right", TURN_TIME), *lose_and_leave(LOSS_TIMEOUT),
             *([expect_score_line()] if quiet else [])]
 
 
@@ -185,15 +185,34 @@ def expect_file_content(pattern, content):
     return run
 
 
-def expect_kept_recording_is(name):
-    """The recording kept with the scores is, byte for byte, the one --record wrote."""
-    @step(f"the kept recording is {name}, byte for byte")
+def expect_kept_recording_is(name, games=1):
+    """One recording kept with the scores (of `games`) is, byte for byte, the one --record
+    wrote: with several games in one run, --record takes the first."""
+    @step(f"a kept recording is {name}, byte for byte")
     def run(game):
-        (recording,) = [entry[5] for entry in table_of(game)]
-        with open(os.path.join(game.scores_dir, recording), "rb") as kept, \
-                open(os.path.join(game.workdir, name), "rb") as asked:
-            if kept.read() != asked.read():
-                raise Failure(f"{recording} and {name} differ")
+        kept = [entry[5] for entry in table_of(game)]
+        if len(kept) != games:
+            raise Failure(f"the table keeps {kept!r}")
+        with open(os.path.join(game.workdir, name), "rb") as asked:
+            wanted = asked.read()
+        same = []
+        for recording in kept:
+            with open(os.path.join(game.scores_dir, recording), "rb") as one:
+                same += [recording] if one.read() == wanted else []
+        if len(same) != 1:
+            raise Failure(f"{name} is, byte for byte, {same!r} of {kept!r}")
+    return run
+
+
+def expect_score_lines(count, last_place):
+    """Standard output is a score line for each of `count` games, the last one ending with its
+    place (`last_place`, a pattern), and nothing went to standard error."""
+    @step(f"{count} score lines, the last ending with ': {last_place}'")
+    def run(game):
+        lines = game.stdout().splitlines()
+        if len(lines) != count or any(SCORE_LINE.fullmatch(line) is None for line in lines) \
+                or re.search(f": {last_place}$", lines[-1]) is None or game.stderr():
+            raise Failure(f"stdout {game.stdout()!r}, stderr {game.stderr()!r}")
     return run
 
 
@@ -364,6 +383,19 @@ SCENARIOS = [
         expect_best_on_title(), press(1, *QUIT_POINT), expect_exit(0),
         expect_data_files(TABLE, "lock")],
         wait_for_title=False, data_files={TABLE: FOUR_BEST}),
+    # A lost game stays open; the player goes back to the title, which shows it among the best,
+    # and plays again from the same field: both games are entered, and both replay in a process
+    # of their own. --record takes the first.
+    Scenario("play-again", [
+        click(1, *START_POINT), expect_play(), hold_key("Right", TURN_TIME),
+        expect_game_over(LOSS_TIMEOUT), go_on_from_game_over(), expect_best_on_title(1),
+        click(1, *START_POINT), expect_play(),
+        step("play on for 1.5 s")(lambda game: time.sleep(1.5)), hold_key("Right", TURN_TIME),
+        expect_game_over(LOSS_TIMEOUT), *leave_game_over(),
+        expect_score_lines(2, r"(1st|2nd) of your 2 best"), expect_kept_in_order(2),
+        expect_kept_recording_is("game.rec", games=2),
+        expect_data_files(TABLE, "lock", *[r".*\.rec"] * 2)],
+        args=("--record", "game.rec")),
     Scenario("record-as-well", [
         *lose_the_ball(0.0), expect_place("1st of your 1 best"),
         expect_kept_recording_is("game.rec"), expect_kept_in_order(1)],

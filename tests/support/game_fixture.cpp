@@ -10,22 +10,8 @@
 namespace cirkulon::testing {
 
 void release_field() {
-    if (g_game->map != nullptr) {
-        for (roller *ball = g_game->map->rollers; ball != nullptr;) {
-            roller *next = ball->next;
-            delete ball;
-            ball = next;
-        }
-        for (bricker *brick = g_game->map->brickers; brick != nullptr;) {
-            bricker *next = brick->next;
-            delete brick;
-            brick = next;
-        }
-        delete g_game->map;
-        g_game->map = nullptr;
-    }
-    delete g_game->players[0];
-    g_game->players[0] = nullptr;
+    map_release();
+    player_release(0);
 }
 
 void release_game() {
