@@ -44,6 +44,7 @@ class SdlQueue : public ::testing::Test {
 
 std::vector<Uint8> types(const std::vector<SDL_Event> &events) {
     std::vector<Uint8> seen;
+    seen.reserve(events.size());
     for (const SDL_Event &event : events) {
         seen.push_back(event.type);
     }

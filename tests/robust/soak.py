@@ -9,8 +9,10 @@ restless player gives it: the turn keys held for a moment or a while (sometimes 
 keys tapped, D held so that the key repeat splits the balls up to their limit, mouse clicks and
 other keys anywhere in the window; and, as most players do, D held for a moment every few
 seconds to keep the field full. Escape ends it. The game must exit with status 0 and write
-nothing on standard error. When every ball is lost before the time is up the game ends by
-itself with status 0, as it must, and the next game starts, until the time is up.
+nothing on standard error. When every ball is lost, the game over stands until the random
+input (SPACE, a click) takes the game back to its title and into the next game, all in the one
+process; a click on QUIT there ends it with status 0, and the next process starts, until the
+time is up.
 
 The resident memory of the game (VmRSS) is sampled every second; the peak (VmHWM) and the trend
 (least-squares slope over each game's samples after its first 20 s) are printed.
@@ -287,7 +289,7 @@ def main(argv):
         return 1
 
     for i, game in enumerate(report, start=1):
-        how = "every ball lost, status 0" if game["ended_by_game"] else "Escape, status 0"
+        how = "QUIT clicked, status 0" if game["ended_by_game"] else "Escape, status 0"
         line = (f"game {i}: {game['seconds']:.0f} s, {how}; RSS {game['last_kb']} kB at the end, "
                 f"peak {game['peak_kb']} kB")
         if game["settled_kb"]:
