@@ -42,9 +42,9 @@ std::string place_words(const score_place &placed) {
     if (!placed.known) {
         return {};
     }
-    const std::string best = " of your " + std::to_string(placed.kept) + " best";
-    return placed.place == 0 ? ": not among your" + best
-                             : ": " + scores_place_words(placed.place) + best;
+    const std::string best = "your " + std::to_string(placed.kept) + " best";
+    return placed.place == 0 ? ": not among " + best
+                             : ": " + scores_place_words(placed.place) + " of " + best;
 }
 
 } // namespace
