@@ -347,10 +347,9 @@ void tidy_crashed(const std::string &directory, score_table &table) {
                          scores_place_words(placed.place).c_str(), placed.kept,
                          in(directory, table.entries[placed.place - 1].recording).c_str());
         } else if (placed.known) {
-            std::fprintf(stderr,
-                         "cirkulon: removed %s, left by a game that crashed: it is not "
-                         "among the ten best\n",
-                         path.c_str());
+            std::fprintf(
+                stderr, "cirkulon: removed %s, left by a game that crashed: %s\n", path.c_str(),
+                scores_may_enter(entry) ? "it is not among the ten best" : "it scored nothing");
         }
     }
 }

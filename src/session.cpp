@@ -42,6 +42,10 @@ std::string place_words(const score_place &placed) {
     if (!placed.known) {
         return {};
     }
+    // An empty table takes every game that scored: this one did not.
+    if (placed.place == 0 && placed.kept == 0) {
+        return ": not kept, as it scored nothing";
+    }
     const std::string best = "your " + std::to_string(placed.kept) + " best";
     return placed.place == 0 ? ": not among " + best
                              : ": " + scores_place_words(placed.place) + " of " + best;

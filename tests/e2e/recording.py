@@ -381,7 +381,8 @@ def expect_same_stdout_as_recorded():
     @step("the playback prints the recorded game's score line")
     def run(game):
         printed = next(out for args, _, out, _ in game.runs if "--record" in args)
-        recorded = re.sub(r": (?:\d+(?:st|nd|rd|th) of|not among) your \d+ best\n$", "\n", printed)
+        recorded = re.sub(r": (?:(?:\d+(?:st|nd|rd|th) of|not among) your \d+ best"
+                          r"|not kept, as it scored nothing)\n$", "\n", printed)
         if game.stdout() != recorded:
             raise Failure(f"the playback printed {game.stdout()!r}, the game {recorded!r}")
     return run
@@ -445,7 +446,8 @@ SCENARIOS = [
         note_size("play with up to 2048 balls")], **RECORDED),
     Scenario("last-ball-lost", [
         *start_play(), hold_key("Right", TURN_TIME), expect_exit(0, within=LOSS_TIMEOUT),
-        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s: 1st of your 1 best\n"),
+        expect_output_pattern("stdout",
+                              r"Score 0, 150 bricks left, \d s: not kept, as it scored nothing\n"),
         expect_output_pattern("stderr", ""),
         expect_recording("lost"), expect_replay_agrees(), note_size("ordinary play")],
         args=RECORD),
