@@ -226,11 +226,16 @@ def expect_killed():
 
 
 def expect_replay_runs():
-    @step("cirkulon-replay runs the recording through")
+    """A killed game's recording has no end: cirkulon-replay runs it through and says so."""
+    @step("cirkulon-replay runs the recording through, and says it has no end")
     def run(game):
         done = run_replay(game, RECORDING)
-        if done.returncode != 0 or done.stderr:
-            raise Failure(f"cirkulon-replay exited with status {done.returncode}: "
+        said = re.fullmatch(rf"{re.escape(RECORDING)}: the recording has no end; the replay runs "
+                            rf"through it \((\d+ min )?\d+ s of play, \d+( \d{{3}})* passes\)\n",
+                            done.stdout.decode(errors="replace"))
+        if done.returncode != 0 or done.stderr or said is None:
+            raise Failure(f"cirkulon-replay exited with status {done.returncode}, printed "
+                          f"{done.stdout[:200]!r} and "
                           f"{done.stderr.decode(errors='replace').strip()!r}")
     return run
 

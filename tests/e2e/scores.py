@@ -235,16 +235,18 @@ def expect_best_on_title(least_ink=SKY_MIN_INK):
 
 
 def expect_crashed_game_kept():
-    """The killed game is the table's one entry, its recording renamed, and it replays."""
+    """The killed game is the table's one entry, its recording renamed, and it replays
+    through, as a recording without its end."""
     @step("the killed game is kept, and its recording replays")
     def run(game):
         entries = table_of(game)
         if len(entries) != 1 or [n for n in files_left(game) if n.startswith("playing-")]:
             raise Failure(f"the table holds {entries!r}; the directory {files_left(game)!r}")
         done = run_replay(game, os.path.join(game.scores_dir, entries[0][5]))
-        if done.returncode != 0:
+        if done.returncode != 0 or b": the recording has no end; the replay runs through it (" \
+                not in done.stdout:
             raise Failure(f"cirkulon-replay {entries[0][5]}: status {done.returncode}, "
-                          f"{done.stderr.decode(errors='replace')!r}")
+                          f"{(done.stdout + done.stderr).decode(errors='replace')!r}")
     return run
 
 
