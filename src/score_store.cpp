@@ -347,10 +347,9 @@ void tidy_crashed(const std::string &directory, score_table &table) {
                          scores_place_words(placed.place).c_str(), placed.kept,
                          in(directory, table.entries[placed.place - 1].recording).c_str());
         } else if (placed.known) {
-            std::fprintf(stderr,
-                         "cirkulon: removed %s, left by a game that crashed: it is not "
-                         "among the ten best\n",
-                         path.c_str());
+            std::fprintf(
+                stderr, "cirkulon: removed %s, left by a game that crashed: %s\n", path.c_str(),
+                scores_may_enter(entry) ? "it is not among the ten best" : "it scored nothing");
         }
     }
 }
@@ -473,6 +472,10 @@ int score_store_begin(score_store &store) {
 std::string score_store_place_words(const score_place &placed) {
     if (!placed.known) {
         return {};
+    }
+    // An empty table takes every game that scored: this one did not.
+    if (placed.place == 0 && placed.kept == 0) {
+        return "not kept, as it scored nothing";
     }
     const std::string best = "your " + std::to_string(placed.kept) + " best";
     return placed.place == 0 ? "not among " + best

@@ -30,10 +30,10 @@ score_reading score_store_read(const std::string &directory);
 // At start-up, before the title screen: when the directory is there, tidies it under the lock.
 // A damaged table is moved aside with the date in its name and a new one begun; a recording
 // that a crashed game left (no running game holds it) is replayed in a process of its own, and
-// kept as an entry when the replay runs through it without parting from it (the entry is the
-// game where its recording ends, dated when the file was last written), else removed. Each of
-// these says one line on standard error. Returns the table to show; makes nothing when the
-// directory is not there.
+// kept as an entry when the replay runs through it without parting from it and the game enters
+// (the entry is the game where its recording ends, dated when the file was last written), else
+// removed. Each of these says one line on standard error. Returns the table to show; makes
+// nothing when the directory is not there.
 score_table score_store_open(score_store &store, std::int64_t now);
 
 // Play begins: the directory is made if need be, and the game's recording in it. Returns a
@@ -48,14 +48,15 @@ struct score_place {
 };
 
 // The game's place in words, as the score line ends with it: "2nd of your 10 best", "not
-// among your 10 best"; empty when nothing was entered.
+// among your 10 best", "not kept, as it scored nothing" (the one way not to enter an empty
+// table); empty when the game was offered to no table.
 std::string score_store_place_words(const score_place &placed);
 
 // Play has ended and the recording is closed: under the lock, the game enters the table when
-// it ranks among the ten best and its recording is whole, the recording is kept beside the
-// table under the entry's name, and one that dropped out is removed. Otherwise the recording is
-// removed. The table is written to a new file and renamed into place: when it cannot be, the
-// old table stays, with one line on standard error.
+// it scored, ranks among the ten best and its recording is whole, the recording is kept beside
+// the table under the entry's name, and one that dropped out is removed. Otherwise the
+// recording is removed. The table is written to a new file and renamed into place: when it
+// cannot be, the old table stays, with one line on standard error.
 score_place score_store_enter(score_store &store, const score_entry &game, bool recording_whole);
 
 // Play could not start: the recording made for it goes.

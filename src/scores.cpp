@@ -82,7 +82,14 @@ bool scores_ranks_before(const score_entry &a, const score_entry &b) {
     return a.date < b.date;
 }
 
+bool scores_may_enter(const score_entry &entry) {
+    return entry.score > 0;
+}
+
 score_insertion scores_insert(score_table &table, score_entry entry) {
+    if (!scores_may_enter(entry)) {
+        return {};
+    }
     std::vector<score_entry> &entries = table.entries;
     const auto where = std::upper_bound(entries.begin(), entries.end(), entry,
                                         [](const score_entry &game, const score_entry &kept) {

@@ -35,8 +35,14 @@ struct score_insertion {
     std::optional<score_entry> dropped; // the entry that the game pushed out of a full table
 };
 
-// Enters the game where it ranks, after every entry it does not rank above. A full table keeps
-// its ten best: the game enters only above its last entry, which then drops out.
+// True when the game may enter the table at all: it scored. A game without a point is no best
+// game, however few games the table holds.
+bool scores_may_enter(const score_entry &entry);
+
+// Enters the game where it ranks, after every entry it does not rank above, when it may enter.
+// A full table keeps its ten best: the game enters only above its last entry, which then drops
+// out. Entries already in the table stay whatever their score (a table of an earlier version
+// may hold games without a point).
 score_insertion scores_insert(score_table &table, score_entry entry);
 
 // The table as its file holds it: the version line, a comment that names the columns, then one

@@ -465,6 +465,9 @@ bool timeline_read(timeline_reader &reader, timeline_command &command,
             return fail(line, std::string(words[0]) + " before start");
         }
         reader.state_allowed = next.kind == timeline_kind::end;
+        if (next.kind == timeline_kind::clock || next.kind == timeline_kind::dump) {
+            reader.hand_written = true;
+        }
         if (next.kind == timeline_kind::end) {
             reader.end_line = line;
         }
@@ -575,6 +578,7 @@ std::optional<timeline_error> timeline_open(const std::string &path, const std::
         return fault;
     }
     file.end_line = reading->reader.end_line;
+    file.hand_written = reading->reader.hand_written;
     file.state = std::move(reading->reader.state);
     if (!reading->is_held && ::lseek(reading->fd, 0, SEEK_SET) != 0) {
         return timeline_error{0, "cannot read " + file.name + " again: " + std::strerror(errno)};

@@ -66,6 +66,7 @@ struct timeline_reader {
     std::int64_t line = 0;       // the last line read, counting from 1
     std::int64_t start_line = 0; // the start line, once read
     std::int64_t end_line = 0;   // the recording's end line, after which only its state stands
+    bool hand_written = false;   // a clock or dump line was read: the game records neither
     bool state_allowed = false;
     std::string text;  // the line at hand
     std::string state; // the JSON of the state line, once read
@@ -89,10 +90,14 @@ struct timeline_file_reading;
 struct timeline_file {
     std::string name;          // as messages name it
     std::int64_t end_line = 0; // its end line, if it is a recording
+    bool hand_written = false; // it holds a clock or dump line, which no recording holds
     std::string state;         // the JSON of its state line, if there is one
     std::unique_ptr<timeline_file_reading> reading;
 
     bool recording() const { return end_line != 0; }
+    // A recording that the game could not finish (it crashed, or was killed): no end line, and
+    // only the lines the game writes.
+    bool recording_without_end() const { return end_line == 0 && !hand_written; }
 
     timeline_file();
     timeline_file(timeline_file &&) noexcept = default;

@@ -168,6 +168,27 @@ TEST_F(ScoreStoreTest, TheBestAreKeptWithTheirRecordingsAndTheRestRemoved) {
     EXPECT_EQ(names_in(directory_).size(), 12u) << "the table, its lock and ten recordings";
 }
 
+// A game without a point is not entered, however empty the table, and leaves nothing; an
+// entry without a point that an earlier version kept stays, with its recording.
+TEST_F(ScoreStoreTest, AGameThatScoredNothingIsNotEntered) {
+    const score_place first = play(0, "no point\n");
+    EXPECT_TRUE(first.known);
+    EXPECT_EQ(first.place, 0u);
+    EXPECT_EQ(first.kept, 0u);
+    EXPECT_TRUE(recordings().empty());
+    EXPECT_TRUE(entries().empty());
+
+    write_file(directory_ + "/" + kScoresFile,
+               "cirkulon scores 1\n0 150 3000 2026-12-01T10:00:00Z 1 zero.rec\n");
+    write_file(directory_ + "/zero.rec", "an earlier game\n");
+    EXPECT_EQ(play(0, "no point again\n").place, 0u);
+    EXPECT_EQ(play(20, "one brick\n").place, 1u);
+    const std::vector<score_entry> kept = entries();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].recording, "zero.rec");
+    EXPECT_EQ(recordings(), named_in_table());
+}
+
 TEST_F(ScoreStoreTest, AGameWhoseRecordingIsNotWholeIsNotEntered) {
     play(100, "kept\n");
     const score_place placed = play(900, "cut short\n", false);
@@ -282,12 +303,25 @@ TEST_F(ScoreStoreTest, GamesEndingAtOnceAreAllEntered) {
     EXPECT_EQ(recordings(), named_in_table());
 }
 
-// What crashed games left: one that replays is entered, one that does not is removed, and the
-// recording of a game that still runs (it holds its lock) is left alone.
+// Play from the start-up at 0 ms, a pass every 40 ms up to `last_ms`.
+std::string passes_to(std::uint32_t last_ms) {
+    std::string lines = "clock 0\nstart\n";
+    for (std::uint32_t ms = 40; ms <= last_ms; ms += 40) {
+        lines += "clock " + std::to_string(ms) + "\npass\n";
+    }
+    return lines;
+}
+
+// What crashed games left: one that replays is entered, one that does not is removed, one that
+// replays without a point is removed, and the recording of a game that still runs (it holds its
+// lock) is left alone.
 TEST_F(ScoreStoreTest, ACrashedGameIsKeptWhenItsRecordingReplays) {
     ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
     const std::string replays = directory_ + "/playing-1-1.rec";
-    write_file(replays, "clock 0\nstart\nclock 40\npass\nclock 1040\npass\n");
+    const std::string scoring = passes_to(2600); // the ball has touched three bricks by then
+    write_file(replays, scoring);
+    const std::string pointless = directory_ + "/playing-4-1.rec";
+    write_file(pointless, passes_to(1040)); // the ball has not reached a brick yet
     const std::string broken = directory_ + "/playing-2-1.rec";
     write_file(broken, "not a recording\n");
     const std::string running = directory_ + "/playing-3-1.rec";
@@ -300,15 +334,18 @@ TEST_F(ScoreStoreTest, ACrashedGameIsKeptWhenItsRecordingReplays) {
     const score_table shown = score_store_open(store, 1);
     const std::string said = ::testing::internal::GetCapturedStderr();
     close(held);
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+    EXPECT_NE(said.find("cirkulon: removed " + pointless +
+                        ", left by a game that crashed: it scored nothing\n"),
+              std::string::npos)
+        << said;
     ASSERT_EQ(shown.entries.size(), 1u);
     const score_entry &kept = shown.entries.front();
-    EXPECT_EQ(kept.score, 0);
-    EXPECT_EQ(kept.bricks_left, 150);
-    EXPECT_EQ(kept.played_ms, 1040u) << "from the start-up at 0 to the last pass";
+    EXPECT_EQ(kept.score, 60);
+    EXPECT_EQ(kept.bricks_left, 147);
+    EXPECT_EQ(kept.played_ms, 2600u) << "from the start-up at 0 to the last pass";
     EXPECT_EQ(kept.balls, 1);
-    EXPECT_EQ(read_file(directory_ + "/" + kept.recording),
-              "clock 0\nstart\nclock 40\npass\nclock 1040\npass\n");
+    EXPECT_EQ(read_file(directory_ + "/" + kept.recording), scoring);
     EXPECT_EQ(recordings(), (std::set<std::string>{kept.recording, "playing-3-1.rec"}));
 }
 

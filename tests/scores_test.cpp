@@ -109,13 +109,28 @@ TEST(ScoresTest, AGameEntersWhereItRanksAndAFullTableDropsItsLast) {
     }
 }
 
-TEST(ScoresTest, ATableThatIsNotFullTakesEveryGame) {
+TEST(ScoresTest, ATableThatIsNotFullTakesEveryGameThatScored) {
     score_table table;
-    EXPECT_EQ(scores_insert(table, game(0, 150, 500, 1)).place, 1u);
-    EXPECT_EQ(scores_insert(table, game(0, 150, 500, 2)).place, 2u); // a tie ends later
-    EXPECT_EQ(scores_insert(table, game(0, 150, 400, 3)).place, 1u); // ... a shorter game first
-    EXPECT_EQ(scores_insert(table, game(-20, 150, 1, 4)).place, 4u);
-    EXPECT_EQ(table.entries.size(), 4u);
+    EXPECT_EQ(scores_insert(table, game(0, 150, 500, 1)).place, 0u) << "no point, no place";
+    EXPECT_TRUE(table.entries.empty());
+    EXPECT_EQ(scores_insert(table, game(20, 149, 500, 1)).place, 1u);
+    EXPECT_EQ(scores_insert(table, game(20, 149, 500, 2)).place, 2u); // a tie ends later
+    EXPECT_EQ(scores_insert(table, game(20, 149, 400, 3)).place, 1u); // ... a shorter game first
+    EXPECT_EQ(scores_insert(table, game(-20, 150, 1, 4)).place, 0u);
+    EXPECT_EQ(table.entries.size(), 3u);
+}
+
+// An earlier version entered games without a point: such an entry is read and stays, below
+// every game that scored, and a new game without a point still does not enter beside it.
+TEST(ScoresTest, AnEntryWithoutAPointFromAnEarlierTableStays) {
+    score_reading reading = scores_read("cirkulon scores 1\n"
+                                        "0 150 3000 2026-12-01T10:00:00Z 1 zero.rec\n");
+    ASSERT_TRUE(reading.table) << reading.fault;
+    score_table &table = *reading.table;
+    EXPECT_EQ(scores_insert(table, game(0, 150, 1000, 2)).place, 0u) << "shorter, but no point";
+    EXPECT_EQ(scores_insert(table, game(20, 149, 9000, 3)).place, 1u);
+    EXPECT_EQ(scores_of(table), (std::vector<std::int32_t>{20, 0}));
+    EXPECT_EQ(table.entries.back().recording, "zero.rec");
 }
 
 TEST(ScoresTest, TheTextReadsBackAsTheSameTable) {

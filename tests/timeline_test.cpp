@@ -444,5 +444,31 @@ TEST(TimelineFileTest, AFileChangedAfterItsCheckStopsWhereItIsWrong) {
     EXPECT_EQ(error->line, 3);
 }
 
+// The game records neither clock nor dump lines: a timeline without an end and without them is a
+// recording that its game could not finish; with one of them it was written by hand.
+TEST(TimelineFileTest, ARecordingWithoutItsEndIsToldFromAHandWrittenTimeline) {
+    struct row {
+        const char *text;
+        bool recording;
+        bool without_end;
+    };
+    const row rows[] = {
+        {"# A game of Cirkulon\nreads 0\nstart\nreads 16 3\npass\nend escape\n", true, false},
+        {"# A game of Cirkulon\nreads 0\nstart\nreads 16 3\npass\n", false, true},
+        {"start\npass\n", false, true}, // nothing tells it from a recording cut short
+        {"clock 0\nstart\npass\n", false, false},
+        {"reads 0\nstart\npass\ndump\n", false, false},
+        {"# clock 0\n# dump\nreads 0\nstart\npass\n", false, true}, // comments say nothing
+        {"clock 0\nstart\npass\nend escape\n", true, false},        // an end line is a recording's
+    };
+    for (const row &r : rows) {
+        const scratch_file file(r.text);
+        timeline_file opened;
+        ASSERT_FALSE(timeline_open(file.path(), {}, opened).has_value()) << r.text;
+        EXPECT_EQ(opened.recording(), r.recording) << r.text;
+        EXPECT_EQ(opened.recording_without_end(), r.without_end) << r.text;
+    }
+}
+
 } // namespace
 } // namespace cirkulon::testing

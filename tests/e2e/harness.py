@@ -585,9 +585,10 @@ def expect_quiet():
 # When play ends the game tells the player the score, the bricks left and the time played. The
 # bricks left go below 0 when several balls count one brick in the same pass.
 # A game from the title screen adds its place among the ten best ("1st of your 3 best"), unless
-# it runs with --no-scores.
+# it runs with --no-scores; a game without a point enters no empty table ("not kept, ...").
 SCORE_LINE = re.compile(r"Score (\d+), (-?\d+) bricks? left, (?:(\d+) min )?(\d+) s"
-                        r"(?:: (?:\d+(?:st|nd|rd|th) of|not among) your \d+ best)?")
+                        r"(?:: (?:(?:\d+(?:st|nd|rd|th) of|not among) your \d+ best"
+                        r"|not kept, as it scored nothing))?")
 
 
 def expect_score_line():

@@ -226,11 +226,16 @@ def expect_killed():
 
 
 def expect_replay_runs():
-    @step("cirkulon-replay runs the recording through")
+    """A killed game's recording has no end: cirkulon-replay runs it through and says so."""
+    @step("cirkulon-replay runs the recording through, and says it has no end")
     def run(game):
         done = run_replay(game, RECORDING)
-        if done.returncode != 0 or done.stderr:
-            raise Failure(f"cirkulon-replay exited with status {done.returncode}: "
+        said = re.fullmatch(rf"{re.escape(RECORDING)}: the recording has no end; the replay runs "
+                            rf"through it \((\d+ min )?\d+ s of play, \d+( \d{{3}})* passes\)\n",
+                            done.stdout.decode(errors="replace"))
+        if done.returncode != 0 or done.stderr or said is None:
+            raise Failure(f"cirkulon-replay exited with status {done.returncode}, printed "
+                          f"{done.stdout[:200]!r} and "
                           f"{done.stderr.decode(errors='replace').strip()!r}")
     return run
 
@@ -381,7 +386,8 @@ def expect_same_stdout_as_recorded():
     @step("the playback prints the recorded game's score line")
     def run(game):
         printed = next(out for args, _, out, _ in game.runs if "--record" in args)
-        recorded = re.sub(r": (?:\d+(?:st|nd|rd|th) of|not among) your \d+ best\n$", "\n", printed)
+        recorded = re.sub(r": (?:(?:\d+(?:st|nd|rd|th) of|not among) your \d+ best"
+                          r"|not kept, as it scored nothing)\n$", "\n", printed)
         if game.stdout() != recorded:
             raise Failure(f"the playback printed {game.stdout()!r}, the game {recorded!r}")
     return run
@@ -445,7 +451,8 @@ SCENARIOS = [
         note_size("play with up to 2048 balls")], **RECORDED),
     Scenario("last-ball-lost", [
         *start_play(), hold_key("Right", TURN_TIME), *lose_and_leave(LOSS_TIMEOUT),
-        expect_output_pattern("stdout", r"Score 0, 150 bricks left, \d s: 1st of your 1 best\n"),
+        expect_output_pattern("stdout",
+                              r"Score 0, 150 bricks left, \d s: not kept, as it scored nothing\n"),
         expect_output_pattern("stderr", ""),
         expect_recording("lost"), expect_replay_agrees(), note_size("ordinary play")],
         args=RECORD),

@@ -19,11 +19,17 @@ from harness import (EXIT_TIMEOUT, POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, STAR
                      WINDOW_TIMEOUT, Failure, Scenario, click, expect_exit, expect_game_over,
                      expect_play, expect_score_line, go_on_from_game_over, hold_key, key_down,
                      leave_game_over, lose_and_leave, main, press, relaunch, run_replay,
-                     run_tool, send_signal, step, title_mismatches)
+                     run_tool, send_signal, step, title_mismatches, wait_for_title)
 
 TABLE = "scores.txt"
 QUIT_POINT = (300, 450)
 TURN_TIME = 0.5  # s of holding Right: the paddle turns away and the ball is lost
+# Only a game that scored enters the table. The first ball touches its first brick some 2.1 s
+# into play, and left to itself is lost some 6 s in.
+SCORING_TIME = 2.5  # s
+# A crashed game's recording on disk is at most 1.5 s behind play: killed this far in, it holds
+# a brick touched, and the ball is still in play.
+CRASH_TIME = 4.0  # s
 LOSS_TIMEOUT = 15.0  # s from turning away to the game's end, with the recording kept
 PLAYBACK_TIMEOUT = 30.0  # s for --play-best to show a short game through
 # The title picture's free sky, where the best three are written: pixels, bounds included.
@@ -66,11 +72,15 @@ def files_left(game):
     return sorted(os.listdir(game.scores_dir)) if os.path.isdir(game.scores_dir) else []
 
 
+def play_on(wait):
+    return step(f"play on for {wait:g} s")(lambda game: time.sleep(wait))
+
+
 def lose_the_ball(wait, quiet=True):
-    """From the title: play for `wait` s, then turn away until the last ball is lost. With
-    `quiet`, the game printed its score line and nothing else."""
-    return [press(1, *START_POINT), expect_play(),
-            step(f"play on for {wait:g} s")(lambda game: time.sleep(wait)),
+    """From the title: play for `wait` s, then turn away until the last ball is lost: a game
+    that scored when `wait` is SCORING_TIME or more. With `quiet`, the game printed its score
+    line and nothing else."""
+    return [press(1, *START_POINT), expect_play(), play_on(wait),
             hold_key("Right", TURN_TIME), *lose_and_leave(LOSS_TIMEOUT),
             *([expect_score_line()] if quiet else [])]
 
@@ -247,16 +257,18 @@ def expect_best_on_title(least_ink=SKY_MIN_INK):
 
 
 def expect_crashed_game_kept():
-    """The killed game is the table's one entry, its recording renamed, and it replays."""
+    """The killed game is the table's one entry, its recording renamed, and it replays
+    through, as a recording without its end."""
     @step("the killed game is kept, and its recording replays")
     def run(game):
         entries = table_of(game)
         if len(entries) != 1 or [n for n in files_left(game) if n.startswith("playing-")]:
             raise Failure(f"the table holds {entries!r}; the directory {files_left(game)!r}")
         done = run_replay(game, os.path.join(game.scores_dir, entries[0][5]))
-        if done.returncode != 0:
+        if done.returncode != 0 or b": the recording has no end; the replay runs through it (" \
+                not in done.stdout:
             raise Failure(f"cirkulon-replay {entries[0][5]}: status {done.returncode}, "
-                          f"{done.stderr.decode(errors='replace')!r}")
+                          f"{(done.stdout + done.stderr).decode(errors='replace')!r}")
     return run
 
 
@@ -303,6 +315,19 @@ def start_second_game():
     return run
 
 
+def pause_second_game():
+    """The second game, under the pointer, plays on until its ball has touched a brick, and
+    then stands paused, its ball safe, while the first one plays."""
+    @step("the second game scores, then P pauses it")
+    def run(game):
+        # Its play began as its START was clicked, SECOND_TITLE_TIME ago.
+        time.sleep(SCORING_TIME + 0.5 - SECOND_TITLE_TIME)
+        if game.second.poll() is not None:
+            raise Failure(f"the second game ended with status {game.second.returncode}")
+        run_tool(["xdotool", "key", "p"])
+    return run
+
+
 def end_both_at_once():
     @step("SIGTERM to both games at the same moment")
     def run(game):
@@ -340,15 +365,15 @@ FOUR_BEST = table_text(1240, 880, 20, 40)
 
 SCENARIOS = [
     Scenario("three-games-in-order", [
-        *lose_the_ball(0.0), expect_place("1st of your 1 best"),
-        relaunch(), expect_best_on_title(1), *lose_the_ball(1.5),
+        *lose_the_ball(SCORING_TIME), expect_place("1st of your 1 best"),
+        relaunch(), expect_best_on_title(1), *lose_the_ball(SCORING_TIME + 0.5),
         expect_place(r"(1st|2nd) of your 2 best"),
-        relaunch(), expect_best_on_title(1), *lose_the_ball(3.0),
+        relaunch(), expect_best_on_title(1), *lose_the_ball(SCORING_TIME + 1.0),
         expect_place(r"(1st|2nd|3rd) of your 3 best"),
         relaunch("--scores"), expect_exit(0), expect_listing_in_table_order(),
         expect_kept_in_order(3), expect_data_files(TABLE, "lock", *[r".*\.rec"] * 3)]),
     Scenario("play-best-shows-the-best", [
-        *lose_the_ball(0.5), expect_place("1st of your 1 best"),
+        *lose_the_ball(SCORING_TIME), expect_place("1st of your 1 best"),
         relaunch("--play-best"), expect_play(), expect_exit(0, within=PLAYBACK_TIMEOUT),
         expect_stdout_of_earlier_run(0),
         relaunch("--play-best", "2"), expect_exit(1),
@@ -357,27 +382,42 @@ SCENARIOS = [
     Scenario("damaged-table-moved-aside", [
         expect_stderr_lines(r"cirkulon: the high scores in .*/scores\.txt were damaged \(line 2: "
                             r".*\): moved aside to scores-damaged-.*\.txt, and a new table begun"),
-        *lose_the_ball(0.0, quiet=False), expect_place("1st of your 1 best"),
+        *lose_the_ball(SCORING_TIME, quiet=False), expect_place("1st of your 1 best"),
         expect_file_content(r"scores-damaged-.*\.txt", DAMAGED), expect_kept_in_order(1)],
         data_files={TABLE: DAMAGED}),
     # Killed in play: the next start replays what the game recorded and keeps it.
     Scenario("crashed-game-kept", [
         press(1, *START_POINT), expect_play(),
-        step("play on for 2 s")(lambda game: time.sleep(2.0)), send_signal(signal.SIGKILL),
+        step(f"play on for {CRASH_TIME:g} s")(lambda game: time.sleep(CRASH_TIME)),
+        send_signal(signal.SIGKILL),
         expect_exit(-signal.SIGKILL), relaunch(), expect_best_on_title(1), key_down("Escape"),
         expect_exit(0),
         expect_stderr_lines(r"cirkulon: a game that crashed on \S+ is kept with the high scores, "
                             r"1st of 1: .*\.rec"),
         expect_crashed_game_kept()]),
+    # Killed before its ball reached a brick: the next start removes what it recorded, and the
+    # title shows no score.
+    Scenario("crashed-game-without-a-point-removed", [
+        press(1, *START_POINT), expect_play(),
+        step("play on for 0.5 s")(lambda game: time.sleep(0.5)), send_signal(signal.SIGKILL),
+        expect_exit(-signal.SIGKILL), relaunch(), wait_for_title(), key_down("Escape"),
+        expect_exit(0),
+        expect_stderr_lines(r"cirkulon: removed .*/playing-\d+-\d+\.rec, left by a game that "
+                            r"crashed: it scored nothing"),
+        expect_data_files("lock")]),
     # Two real games, one data directory, ended by the same signal at once: both are entered.
     Scenario("two-games-end-at-once", [
-        start_second_game(), press(1, *START_POINT), expect_play(), end_both_at_once(),
+        start_second_game(), pause_second_game(), press(1, *START_POINT), expect_play(),
+        step(f"play on for {SCORING_TIME:g} s")(lambda game: time.sleep(SCORING_TIME)),
+        end_both_at_once(),
         expect_exit(0), expect_score_line(), expect_place(BOTH_PLACES),
         expect_second_entered(), expect_kept_in_order(2)]),
+    # The game ends before it scores: it does not enter, though the table has room.
     Scenario("title-shows-the-best-three", [
         expect_best_on_title(), press(1, *START_POINT), expect_play(), key_down("Escape"),
         expect_exit(0, within=QUIT_TIMEOUT), expect_score_line(),
-        expect_place("5th of your 5 best")],
+        expect_place("not among your 4 best"), expect_data_files(TABLE, "lock"),
+        expect_file_content(TABLE, FOUR_BEST)],
         wait_for_title=False, data_files={TABLE: FOUR_BEST}),
     Scenario("title-with-scores-quits", [
         expect_best_on_title(), press(1, *QUIT_POINT), expect_exit(0),
@@ -387,17 +427,16 @@ SCENARIOS = [
     # and plays again from the same field: both games are entered, and both replay in a process
     # of their own. --record takes the first.
     Scenario("play-again", [
-        click(1, *START_POINT), expect_play(), hold_key("Right", TURN_TIME),
-        expect_game_over(LOSS_TIMEOUT), go_on_from_game_over(), expect_best_on_title(1),
-        click(1, *START_POINT), expect_play(),
-        step("play on for 1.5 s")(lambda game: time.sleep(1.5)), hold_key("Right", TURN_TIME),
-        expect_game_over(LOSS_TIMEOUT), *leave_game_over(),
+        click(1, *START_POINT), expect_play(), play_on(SCORING_TIME),
+        hold_key("Right", TURN_TIME), expect_game_over(LOSS_TIMEOUT), go_on_from_game_over(), expect_best_on_title(1),
+        click(1, *START_POINT), expect_play(), play_on(SCORING_TIME + 1.0),
+        hold_key("Right", TURN_TIME), expect_game_over(LOSS_TIMEOUT), *leave_game_over(),
         expect_score_lines(2, r"(1st|2nd) of your 2 best"), expect_kept_in_order(2),
         expect_kept_recording_is("game.rec", games=2),
         expect_data_files(TABLE, "lock", *[r".*\.rec"] * 2)],
         args=("--record", "game.rec")),
     Scenario("record-as-well", [
-        *lose_the_ball(0.0), expect_place("1st of your 1 best"),
+        *lose_the_ball(SCORING_TIME), expect_place("1st of your 1 best"),
         expect_kept_recording_is("game.rec"), expect_kept_in_order(1)],
         args=("--record", "game.rec")),
     # The bare picture on the title (the scenario waits for it), no place, nothing touched.

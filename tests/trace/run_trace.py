@@ -7,13 +7,18 @@
                                               EXPECTED, byte for byte
   run_trace.py recording TOOL FILE            a real game's recording replays to its recorded end,
                                               which the tool says in one line
+  run_trace.py cut TOOL FILE                  the same recording without its end, as a game that
+                                              crashed leaves it, and cut short: the tool says in
+                                              one line how far each replays
   run_trace.py case TOOL TABLE NAME           one case of the table of timeline faults
   run_trace.py usage TOOL                     the tool's own command line
 """
 import json
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 TIMEOUT_S = 60
 
@@ -120,6 +125,67 @@ def check_recording(tool, path):
     return []
 
 
+REACHED = r"\((?:\d+ min )?\d+ s of play, \d+(?: \d{3})* pass(?:es)?\)"
+
+
+def time_text(ms):
+    """Milliseconds of play as the tool writes them: '2 min 14 s', '4 s'."""
+    seconds = ms // 1000
+    return (f"{seconds // 60} min " if seconds >= 60 else "") + f"{seconds % 60} s"
+
+
+def passes_text(count):
+    return f"{count:,}".replace(",", " ") + (" pass" if count == 1 else " passes")
+
+
+def check_cut(tool, path):
+    """A recording that has lost its end and state lines, as a crashed game leaves it, replays
+    through its game's own end with the figures of the whole recording; cut after a pass half
+    way, it replays to there, with the passes it holds and the time of play that a dump at that
+    point shows. --json writes what it writes for any timeline without dumps."""
+    whole = run(tool, [path])
+    figures = re.fullmatch(r".+: the replay reaches the recorded end (" + REACHED + r")\n",
+                           whole.stdout)
+    if whole.returncode != 0 or figures is None:
+        return [f"the whole recording: status {whole.returncode}, {whole.stdout[:200]!r}"]
+    with open(path, encoding="utf-8") as f:
+        lines = [line for line in f.read().splitlines(keepends=True)
+                 if line.split()[:1] not in (["end"], ["state"])]
+    half = max(i for i, line in enumerate(lines[:len(lines) // 2]) if line.split()[:1] == ["pass"])
+    cut = lines[:half + 1]
+    passes = sum(int(w[1]) if len(w) > 1 else 1 for w in map(str.split, cut) if w[:1] == ["pass"])
+    dumped = run(tool, [], "".join(cut) + "dump\n")  # a dump line makes it a hand-written one
+    try:
+        state = json.loads(dumped.stdout)
+        played = (state["last_tick"] - state["start_tick"]) % 2**32
+    except (ValueError, KeyError):
+        return [f"the cut recording with a dump: {dumped.stdout[:200]!r}"]
+    faults = []
+    with tempfile.TemporaryDirectory() as directory:
+        for name, text, said, json_said in (
+                ("no-end.rec", "".join(lines),
+                 f"the recording has no end; its game ends in the replay {figures.group(1)}",
+                 '{"exit":0}\n'),
+                ("cut.rec", "".join(cut),
+                 f"the recording has no end; the replay runs through it "
+                 f"({time_text(played)} of play, {passes_text(passes)})", "")):
+            file = os.path.join(directory, name)
+            with open(file, "w", encoding="utf-8") as f:
+                f.write(text)
+            for how, result, shown in (("named", run(tool, [file]), file),
+                                       ("on stdin", run(tool, [], text), "standard input")):
+                if result.returncode != 0 or result.stderr or \
+                        result.stdout != f"{shown}: {said}\n":
+                    faults.append(f"{name} {how}: status {result.returncode}, standard output "
+                                  f"{result.stdout[:200]!r}, standard error "
+                                  f"{result.stderr.strip()[:200]!r}; expected {said!r}")
+            result = run(tool, ["--json", file])
+            if result.returncode != 0 or result.stdout != json_said:
+                faults.append(f"{name} --json: status {result.returncode}, "
+                              f"{result.stdout[:200]!r}, expected {json_said!r}")
+    return faults
+
+
 def read_case(table, name):
     """The case's timeline text and what it expects: ("error", message) or ("ok", None)."""
     lines = []
@@ -182,6 +248,8 @@ def main(argv):
         faults = check_happenings(argv[2], argv[3], argv[4])
     elif len(argv) == 4 and argv[1] == "recording":
         faults = check_recording(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == "cut":
+        faults = check_cut(argv[2], argv[3])
     elif len(argv) == 5 and argv[1] == "case":
         faults = check_case(argv[2], argv[3], argv[4])
     elif len(argv) == 3 and argv[1] == "usage":

@@ -57,6 +57,12 @@ std::string grouped(std::uint64_t number) {
     return text;
 }
 
+// How far the replay went, as a person reads it: "(2 min 14 s of play, 15 301 passes)".
+std::string reach_words(const replay_result &result) {
+    return "(" + game_time_played() + " of play, " + grouped(result.passes) +
+           (result.passes == 1 ? " pass)" : " passes)");
+}
+
 bool read_choice(int argc, char *argv[], tool_choice &choice) {
     static const option kLongOptions[] = {{"json", no_argument, nullptr, 'j'},
                                           {"happenings", no_argument, nullptr, 'p'},
@@ -96,7 +102,8 @@ int main(int argc, char *argv[]) {
     }
 
     // A hand-written timeline says what it found in JSON; a recording, in one line for a person.
-    const bool json = !choice.happenings && (choice.json || !script.recording());
+    const bool recorded = script.recording() || script.recording_without_end();
+    const bool json = !choice.happenings && (choice.json || !recorded);
     runner play;
     if (choice.happenings) {
         play.listeners.push_back({nullptr, nullptr, print_happenings, nullptr});
@@ -114,9 +121,15 @@ int main(int argc, char *argv[]) {
     }
     if (script.recording() && !json && !choice.happenings &&
         result.outcome == replay_outcome::ended) {
-        std::printf("%s: the replay reaches the recorded end (%s of play, %s %s)\n",
-                    script.name.c_str(), game_time_played().c_str(), grouped(result.passes).c_str(),
-                    result.passes == 1 ? "pass" : "passes");
+        std::printf("%s: the replay reaches the recorded end %s\n", script.name.c_str(),
+                    reach_words(result).c_str());
+    }
+    // A crashed game's recording has nothing to check at its end: how far it goes is the news.
+    if (script.recording_without_end() && !json && !choice.happenings) {
+        std::printf("%s: the recording has no end; %s %s\n", script.name.c_str(),
+                    result.outcome == replay_outcome::ended ? "its game ends in the replay"
+                                                            : "the replay runs through it",
+                    reach_words(result).c_str());
     }
     return result.outcome == replay_outcome::ended ? result.status : 0;
 }
