@@ -8,6 +8,7 @@ namespace cirkulon {
 struct menu {
     SDL_Surface *image;  // the title picture
     SDL_Surface *screen; // the title screen's plain 16-bit video surface
+    int image_scale;     // the multiple of 640x480 the picture was made at: 1 for menu.bmp
 };
 
 // The picture the title screen shows, opened by its bare name from the working directory, or

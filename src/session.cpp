@@ -63,7 +63,7 @@ int session_run(const session_choice &choice) {
     const score_table best =
         choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
     menu_create(choice.fullscreen);
-    title_scores_draw(g_game->menu->image, best);
+    title_scores_draw(g_game->menu->image, g_game->menu->image_scale, best);
     sound_open();
     if (!menu_display()) {
         recorder_close();
