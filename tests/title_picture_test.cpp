@@ -43,7 +43,7 @@ void write(const fs::path &path, file what, int scale) {
 }
 
 // Each test gets a directory of its own, removed at the end, and the working directory there.
-class TitlePicture : public ::testing::Test {
+class TitlePictureChoice : public ::testing::Test {
   protected:
     void SetUp() override {
         previous_directory_ = fs::current_path();
@@ -69,7 +69,7 @@ class TitlePicture : public ::testing::Test {
     fs::path directory_;
 };
 
-TEST_F(TitlePicture, EachFittedSizeGetsTheNearestPictureMade) {
+TEST_F(TitlePictureChoice, EachFittedSizeGetsTheNearestPictureMade) {
     constexpr file made = file::made;
     constexpr file missing = file::missing;
     struct row {
@@ -123,7 +123,7 @@ TEST_F(TitlePicture, EachFittedSizeGetsTheNearestPictureMade) {
 
 // The larger pictures are taken beside menu.bmp; without menu.bmp the game has no title,
 // whatever else lies there, and the error names menu.bmp as it always has.
-TEST_F(TitlePicture, MenuBmpIsLoadedFirstAndTheLargerOnesBesideIt) {
+TEST_F(TitlePictureChoice, MenuBmpIsLoadedFirstAndTheLargerOnesBesideIt) {
     lay(file::made, file::missing);
     write(directory_ / kMenuPicture, file::made, 1);
     title_picture loaded = title_picture_load({0, 0, 1280, 960});
