@@ -2,7 +2,7 @@
 # pages) and of its replay tool, and their Debian package.
 #
 # The default layout suits any prefix: the launcher in bin/, the game itself in
-# libexec/cirkulon/, its title picture in share/cirkulon/. With CMAKE_INSTALL_BINDIR=games
+# libexec/cirkulon/, its title pictures in share/cirkulon/. With CMAKE_INSTALL_BINDIR=games
 # the layout is Debian's for games: /usr/games, /usr/lib/games/cirkulon and
 # /usr/share/games/cirkulon. CIRKULON_INSTALL_GAMEDIR and CIRKULON_INSTALL_GAMEDATADIR override
 # the two directories of the game's own.
@@ -58,7 +58,8 @@ install(TARGETS cirkulon RUNTIME DESTINATION ${CIRKULON_INSTALL_GAMEDIR})
 # The replay tool needs no data and no working directory of its own: it is started by its name,
 # beside the launcher.
 install(TARGETS cirkulon-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/menu.bmp DESTINATION ${CIRKULON_INSTALL_GAMEDATADIR})
+install(FILES data/menu.bmp data/menu-2x.bmp data/menu-3x.bmp
+  DESTINATION ${CIRKULON_INSTALL_GAMEDATADIR})
 install(FILES data/cirkulon.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${CIRKULON_APP_ID}.desktop)
 install(FILES data/cirkulon.svg

@@ -6,19 +6,16 @@
 #include "menu_internal.hpp"
 #include "platform.hpp"
 #include "sound.hpp"
+#include "title_picture.hpp"
 #include "title_scores.hpp"
 #include "window.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <string>
-
-#include <unistd.h>
 
 namespace cirkulon {
 
@@ -45,23 +42,27 @@ struct surface_release {
 };
 using owned_surface = std::unique_ptr<SDL_Surface, surface_release>;
 
-// The picture as the window shows it: at its own size in a 640x480 window, else smoothly
-// scaled by as much as the fitted picture is, and placed at the fitted picture's corner.
+// The picture as the window shows it: at its own size when the fitted picture has the size it
+// was made at, else smoothly scaled by as much as the fitted picture is larger or smaller than
+// that, and placed at the fitted picture's corner.
 struct shown_picture {
     SDL_Surface *surface; // the picture itself, or the scaled copy
     owned_surface scaled; // the scaled copy, released however the title screen ends
     SDL_Rect where;
 };
 
-shown_picture fit_picture(SDL_Surface *image, SDL_Surface *screen, const window_area &fit) {
-    if (fit.width == kPictureWidth && fit.height == kPictureHeight) {
+shown_picture fit_picture(SDL_Surface *image, int scale, SDL_Surface *screen,
+                          const window_area &fit) {
+    const int made_width = kPictureWidth * scale;
+    const int made_height = kPictureHeight * scale;
+    if (fit.width == made_width && fit.height == made_height) {
         return {image,
                 nullptr,
                 {static_cast<Sint16>(fit.x), static_cast<Sint16>(fit.y),
                  static_cast<Uint16>(image->w), static_cast<Uint16>(image->h)}};
     }
-    const int width = std::max(1, image->w * fit.width / kPictureWidth);
-    const int height = std::max(1, image->h * fit.height / kPictureHeight);
+    const int width = std::max(1, image->w * fit.width / made_width);
+    const int height = std::max(1, image->h * fit.height / made_height);
     SDL_Surface *scaled = menu_scale_picture(image, width, height);
     if (scaled == nullptr) {
         std::fprintf(stderr, "cirkulon: out of memory for the title picture: %s\n", SDL_GetError());
@@ -127,29 +128,6 @@ double blend(const std::uint8_t *pixels, int pitch, int x0, int y0, int x1, int 
     return top + (bottom - top) * fy;
 }
 
-// Loads the picture from the working directory, as the game always has, and when it is not
-// there from beside the game's own executable, so the built game starts from any directory.
-// When neither has it, the error is the working directory's, which names the picture.
-SDL_Surface *load_title_picture() {
-    SDL_RWops *file = SDL_RWFromFile(kMenuPicture, "rb");
-    if (file != nullptr) {
-        return SDL_LoadBMP_RW(file, 1);
-    }
-    const std::string not_here = SDL_GetError();
-    char executable[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (length > 0) {
-        std::string beside(executable, static_cast<std::size_t>(length));
-        beside.replace(beside.rfind('/') + 1, std::string::npos, kMenuPicture);
-        file = SDL_RWFromFile(beside.c_str(), "rb");
-    }
-    if (file == nullptr) {
-        SDL_SetError("%s", not_here.c_str());
-        return nullptr;
-    }
-    return SDL_LoadBMP_RW(file, 1);
-}
-
 // Where a pixel's centre of the scaled picture falls in the original: its two neighbours there
 // and the weight of the second.
 struct sample {
@@ -185,13 +163,13 @@ void menu_init(int fullscreen) {
 
 // The picture with the best scores written into its sky: a copy, so that the picture itself
 // stays as loaded for the next time the title shows.
-owned_surface picture_with_scores(SDL_Surface *image, const score_table &best) {
+owned_surface picture_with_scores(SDL_Surface *image, int scale, const score_table &best) {
     owned_surface copy(SDL_ConvertSurface(image, image->format, SDL_SWSURFACE));
     if (!copy) {
         std::fprintf(stderr, "cirkulon: out of memory for the title picture: %s\n", SDL_GetError());
         platform_exit(1);
     }
-    title_scores_draw(copy.get(), best);
+    title_scores_draw(copy.get(), scale, best);
     return copy;
 }
 
@@ -248,7 +226,8 @@ SDL_Surface *menu_scale_picture(SDL_Surface *picture, int width, int height) {
 void menu_create(int fullscreen) {
     menu_init(fullscreen);
     menu &title = *g_game->menu;
-    SDL_Surface *image = load_title_picture();
+    const title_picture picture = title_picture_load(window_fit(title.screen->w, title.screen->h));
+    SDL_Surface *image = picture.surface;
     if (image == nullptr) {
         // Nothing to show: the title screen cannot go on.
         std::fprintf(stderr, "Impossible de charger %s: %s\n", kMenuPicture, SDL_GetError());
@@ -259,6 +238,7 @@ void menu_create(int fullscreen) {
         SDL_SetColors(title.screen, palette->colors, 0, palette->ncolors);
     }
     title.image = image;
+    title.image_scale = picture.scale;
 }
 
 bool menu_display(const score_table &best) {
@@ -267,8 +247,8 @@ bool menu_display(const score_table &best) {
         title.screen = open_title_window(title.fullscreen);
     }
     const window_area fit = window_fit(title.screen->w, title.screen->h);
-    const owned_surface picture = picture_with_scores(title.image, best);
-    const shown_picture shown = fit_picture(picture.get(), title.screen, fit);
+    const owned_surface picture = picture_with_scores(title.image, title.image_scale, best);
+    const shown_picture shown = fit_picture(picture.get(), title.image_scale, title.screen, fit);
     // Nothing on the title moves: it is drawn now, and again only when the window was exposed
     // or comes back in front. It waits for each event instead of drawing round and round.
     draw(title.screen, shown);

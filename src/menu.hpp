@@ -11,6 +11,7 @@ struct menu {
     SDL_Surface *image;  // the title picture, as loaded: the best scores go on a copy
     SDL_Surface *screen; // the title screen's plain 16-bit video surface; none while play's
                          // window stands in its place
+    int image_scale;     // the multiple of 640x480 the picture was made at: 1 for menu.bmp
     int fullscreen;      // the title asks for the full screen, each time it opens its window
 };
 

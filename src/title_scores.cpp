@@ -58,14 +58,22 @@ int line_width(const std::string &line, int scale) {
     return std::max(0, width - scale);
 }
 
-void fill(SDL_Surface *picture, int x, int y, int size, const std::uint8_t (&colour)[3]) {
-    SDL_Rect block{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(size),
-                   static_cast<Uint16>(size)};
-    SDL_FillRect(picture, &block, SDL_MapRGB(picture->format, colour[0], colour[1], colour[2]));
+// Places and sizes are in pixels of the 640x480 picture: a picture made N times larger gets
+// each block N times larger at N times the place, so that the scores look the same on it.
+struct canvas {
+    SDL_Surface *picture;
+    int scale; // the multiple of 640x480 the picture was made at
+};
+
+void fill(const canvas &on, int x, int y, int size, const std::uint8_t (&colour)[3]) {
+    SDL_Rect block{static_cast<Sint16>(x * on.scale), static_cast<Sint16>(y * on.scale),
+                   static_cast<Uint16>(size * on.scale), static_cast<Uint16>(size * on.scale)};
+    SDL_FillRect(on.picture, &block,
+                 SDL_MapRGB(on.picture->format, colour[0], colour[1], colour[2]));
 }
 
 // One line in one colour from (x, y).
-void draw_glyphs(SDL_Surface *picture, const std::string &line, int x, int y, int scale,
+void draw_glyphs(const canvas &on, const std::string &line, int x, int y, int scale,
                  const std::uint8_t (&colour)[3]) {
     int left = x;
     for (const char c : line) {
@@ -76,7 +84,7 @@ void draw_glyphs(SDL_Surface *picture, const std::string &line, int x, int y, in
         for (int row = 0; row < kGlyphHeight; ++row) {
             for (int column = 0; column < g->width; ++column) {
                 if ((g->rows[static_cast<std::size_t>(row)] & (0x10 >> column)) != 0) {
-                    fill(picture, left + column * scale, y + row * scale, scale, colour);
+                    fill(on, left + column * scale, y + row * scale, scale, colour);
                 }
             }
         }
@@ -85,9 +93,9 @@ void draw_glyphs(SDL_Surface *picture, const std::string &line, int x, int y, in
 }
 
 // The shadow first, so that the ink stays whole where the two meet.
-void draw_line(SDL_Surface *picture, const std::string &line, int x, int y, int scale) {
-    draw_glyphs(picture, line, x + 1, y + 1, scale, kShadow);
-    draw_glyphs(picture, line, x, y, scale, kInk);
+void draw_line(const canvas &on, const std::string &line, int x, int y, int scale) {
+    draw_glyphs(on, line, x + 1, y + 1, scale, kShadow);
+    draw_glyphs(on, line, x, y, scale, kInk);
 }
 
 } // namespace
@@ -100,10 +108,12 @@ std::vector<std::string> title_scores_lines(const score_table &table) {
     return lines;
 }
 
-void title_scores_draw(SDL_Surface *picture, const score_table &table) {
-    if (picture == nullptr || picture->w <= kBestRight || picture->h <= kBestBottom) {
+void title_scores_draw(SDL_Surface *picture, int picture_scale, const score_table &table) {
+    if (picture == nullptr || picture->w < (kBestRight + 1) * picture_scale ||
+        picture->h < (kBestBottom + 1) * picture_scale) {
         return;
     }
+    const canvas on{picture, picture_scale};
     const int room = kBestRight - kBestLeft; // the shadow takes the last column
     int top = kBestTop;
     for (const std::string &line : title_scores_lines(table)) {
@@ -113,7 +123,7 @@ void title_scores_draw(SDL_Surface *picture, const score_table &table) {
         const int scale = fits ? kLineScale : 1;
         const int y = fits ? top : top + kGlyphHeight * (kLineScale - 1) / 2;
         if (line_width(line, scale) <= room) {
-            draw_line(picture, line, kBestLeft, y, scale);
+            draw_line(on, line, kBestLeft, y, scale);
         }
         top += kLineAdvance;
     }

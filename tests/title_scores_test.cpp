@@ -1,5 +1,5 @@
 // title_scores_test.cpp: the best three written into the title picture: inside its free sky
-// and nowhere else, at any length of score.
+// and nowhere else, at any length of score, and the same on the larger pictures.
 #include "title_scores.hpp"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST(TitleScoresTest, InkStaysInTheFreeSkyAtEveryLength) {
     };
     for (const row &r : rows) {
         SDL_Surface *picture = sky(640, 480);
-        title_scores_draw(picture, table_of(r.scores));
+        title_scores_draw(picture, 1, table_of(r.scores));
         const ink_count count = count_ink(picture);
         EXPECT_EQ(count.outside, 0) << r.why;
         EXPECT_EQ(count.inside > 0, r.any_ink) << r.why;
@@ -91,9 +91,43 @@ TEST(TitleScoresTest, InkStaysInTheFreeSkyAtEveryLength) {
 
 TEST(TitleScoresTest, APictureWithoutTheSkyIsLeftAsItIs) {
     SDL_Surface *picture = sky(320, 240);
-    title_scores_draw(picture, table_of({1240}));
+    title_scores_draw(picture, 1, table_of({1240}));
     EXPECT_EQ(count_ink(picture).outside, 0);
     SDL_FreeSurface(picture);
+    // A picture said to be made at 2x must have room for the sky at 2x.
+    picture = sky(1253, 960);
+    title_scores_draw(picture, 2, table_of({1240}));
+    EXPECT_EQ(count_ink(picture).outside, 0);
+    SDL_FreeSurface(picture);
+}
+
+// On a picture made N times larger, every pixel is the 640x480 one's at (x/N, y/N): the glyphs'
+// pixels N times larger at N times the places, the shadow too, and the smaller writing of the
+// scores too wide.
+TEST(TitleScoresTest, OnALargerPictureTheScoresAreTheSameScaledUp) {
+    for (const std::vector<std::int32_t> &scores :
+         {std::vector<std::int32_t>{3000, 2000, 1000},
+          std::vector<std::int32_t>{2147483647, 99999999, 123456789}}) {
+        SDL_Surface *small = sky(640, 480);
+        title_scores_draw(small, 1, table_of(scores));
+        const auto *small_pixels = static_cast<const Uint32 *>(small->pixels);
+        for (const int scale : {2, 3}) {
+            SDL_Surface *large = sky(640 * scale, 480 * scale);
+            title_scores_draw(large, scale, table_of(scores));
+            const auto *large_pixels = static_cast<const Uint32 *>(large->pixels);
+            int differing = 0;
+            for (int y = 0; y < large->h; ++y) {
+                for (int x = 0; x < large->w; ++x) {
+                    const Uint32 wanted = small_pixels[y / scale * small->pitch / 4 + x / scale];
+                    differing += large_pixels[y * large->pitch / 4 + x] != wanted ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "at scale " << scale << ", first score " << scores[0];
+            SDL_FreeSurface(large);
+        }
+        EXPECT_GT(count_ink(small).inside, 0);
+        SDL_FreeSurface(small);
+    }
 }
 
 } // namespace

@@ -3,15 +3,19 @@
 """Each scenario runs the real game on a private 1920x1080 Xvfb screen (CMake sets
 CIRKULON_XVFB_SCREEN) and reads the whole screen back.
 
-- `--scale 2` opens a 1280x960 window; the title picture is scaled to fill it (it looks like
-  the picture once shrunk back, and its top-left 640x480 is not the picture at its own size);
-  a click at START's 1x place does nothing, one at its scaled place starts play; play's lit
-  pixels spread over the whole window, not over a 640x480 corner.
-- `--window 1600x600` fits an 800x600 picture between black bars: a click in the bar does
-  nothing, START answers at its place in the fitted picture.
+- `--scale 2` opens a 1280x960 window showing the title picture drawn at 2x, as it is (up to
+  the 16-bit mode's rounding); a click at START's 1x place does nothing, clicks just outside
+  START and QUIT at 2x do nothing, START and QUIT answer on the first and last pixels of
+  their 2x areas; play's lit pixels spread over the whole window, not over a 640x480 corner.
+  The same with the pictures beside the game instead of in the working directory.
+- With only a menu.bmp of its own in the working directory, as a player may have, `--scale 2`
+  shows that picture scaled smoothly (it looks like the picture once shrunk back, and its
+  top-left 640x480 is not the picture at its own size), never the 2x picture beside the game.
+- `--window 1600x600` fits an 800x600 picture between black bars: the 2x picture shrunk
+  smoothly; a click in the bar does nothing, START answers at its place in the fitted picture.
 - `--fullscreen` covers the screen at its own resolution: the picture fills its height, 4:3,
-  centred, with black bars left and right, and the screen's size is the same before, during
-  and after the game.
+  centred, with black bars left and right: the 3x picture shrunk smoothly to 1440x1080. The
+  screen's size is the same before, during and after the game.
 - A game recorded at `--scale 2`, and one at `--scale 3` (a window taller than the screen,
   started with SPACE), replay to their recorded end with status 0.
 - The window's class is the desktop entry's StartupWMClass, and the window carries an icon
@@ -26,10 +30,11 @@ import subprocess
 import sys
 import time
 
-from harness import (CHANNEL_TOLERANCE, CONVERT, IMPORT, PLAY_TIMEOUT, POLL_INTERVAL,
-                     QUIT_TIMEOUT, START_POINT, WINDOW_TIMEOUT, Failure, Scenario, WindowVanished,
-                     black_fraction, expect_exit, expect_running, expect_score_line, hold_key,
-                     key_down, main, run_replay, run_tool, step, tap_keys, title_mismatches)
+from harness import (CHANNEL_TOLERANCE, CONVERT, IMPORT, LARGER_PICTURES, PICTURE_BESIDE_GAME,
+                     PLAY_TIMEOUT, POLL_INTERVAL, QUIT_TIMEOUT, START_POINT, WINDOW_TIMEOUT,
+                     Failure, Scenario, WindowVanished, black_fraction, click, expect_exit,
+                     expect_running, expect_score_line, hold_key, key_down, load_picture, main,
+                     press, run_replay, run_tool, step, tap_keys, title_mismatches)
 
 SCREEN = (1920, 1080)
 PICTURE = (640, 480)
@@ -38,8 +43,14 @@ DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "
                              "cirkulon.desktop")
 
 # The title picture scaled smoothly and shrunk back differs from the picture only where it
-# has sharp edges: the mean difference of a channel stays small.
-TITLE_MAX_MEAN_DIFFERENCE = 6.0
+# has sharp edges: the mean difference of a channel stays small. On the 16-bit screen the 1x
+# picture grown to 1280x960 and shrunk back differs by 4.1; the crisper 2x and 3x pictures, at
+# 1280x960, 800x600 or 1440x1080, by 5.1 to 5.6 (2.8 to 3.4 of it their own finer detail,
+# without the 16-bit rounding). Play, the other thing the window may show, differs by over 20.
+TITLE_MAX_MEAN_DIFFERENCE = 7.5
+# START and QUIT at 1x, both bounds included: (left, top, right, bottom).
+START_AREA = (220, 390, 420, 420)
+QUIT_AREA = (250, 440, 380, 465)
 # Play at the start: the field, the paddle and the counters reach across most of the picture.
 PLAY_MIN_SPREAD = 0.55  # of the picture's width and of its height, between the outer lit pixels
 TITLE_STAYS = 1.0  # s a click that must do nothing is watched for
@@ -147,6 +158,53 @@ def expect_scaled_title():
         if seen is not None:
             raise Failure(seen)
     return run
+
+
+def expect_title_made_at(scale):
+    """The fitted picture on screen is the picture drawn at `scale`: as it is when it has the
+    fitted size, else scaled as the game scales it, each pixel's centre weighed from the four
+    pixels around it in the picture (ImageMagick's bilinear interpolative resize)."""
+    @step(f"the title is the picture drawn at {scale}x, fitted")
+    def run(game):
+        x, y, width, height = fitted(game)
+        path = os.path.join(os.path.dirname(game.picture_path), LARGER_PICTURES[scale])
+        made_width, made_height, wanted = load_picture(path)
+        if (made_width, made_height) != (width, height):
+            wanted = subprocess.run(
+                [CONVERT, "-size", f"{made_width}x{made_height}", "-depth", "8", "rgb:-",
+                 "-interpolate", "bilinear", "-interpolative-resize", f"{width}x{height}!",
+                 "-depth", "8", "rgb:-"], input=wanted, capture_output=True, timeout=60,
+                check=True).stdout
+
+        def look():
+            count, first = title_mismatches(grab(x, y, width, height), wanted)
+            if count == 0:
+                game.notes.append(f"title at {width}x{height}: the {scale}x picture "
+                                  f"({made_width}x{made_height}){'' if made_width == width else ', scaled'}, "
+                                  f"pixel for pixel up to the 16-bit rounding")
+                return bars_problem(game)
+            index, seen, picture = first
+            return (f"{count} of {width * height} pixels differ from the {scale}x picture; the "
+                    f"first at ({index % width}, {index // width}) is {seen}, not {picture}")
+        seen = game.wait_until(f"waiting for the {scale}x title", look, WINDOW_TIMEOUT)
+        if seen is not None:
+            raise Failure(seen)
+    return run
+
+
+def scaled_area(area, scale):
+    """A click area of the 640x480 picture in a window `scale` times larger: each of its pixels
+    becomes scale x scale pixels."""
+    left, top, right, bottom = area
+    return left * scale, top * scale, right * scale + scale - 1, bottom * scale + scale - 1
+
+
+def just_outside(area):
+    """A pixel just outside each side of an area, level with its middle."""
+    left, top, right, bottom = area
+    middle_x, middle_y = (left + right) // 2, (top + bottom) // 2
+    return [(left - 1, middle_y), (right + 1, middle_y), (middle_x, top - 1),
+            (middle_x, bottom + 1)]
 
 
 def picture_point(game, point):
@@ -282,29 +340,50 @@ def quit_steps():
     return [key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT), expect_score_line()]
 
 
+START_2X = scaled_area(START_AREA, 2)
+QUIT_2X = scaled_area(QUIT_AREA, 2)
+
 SCENARIOS = [
     Scenario("scale-2",
-             [expect_picture_window(1280, 960), expect_scaled_title(),
+             [expect_picture_window(1280, 960), expect_title_made_at(2), expect_scaled_title(),
               click_at("at its place at 1x", start_as_at_1x), expect_still_title(),
-              click_at("at its scaled place", scaled_start), expect_play_over_the_picture(),
+              click(1, *START_2X[2:]), expect_play_over_the_picture(), *quit_steps()],
+             wait_for_title=False, args=["--scale", "2"], larger_pictures=True),
+    Scenario("scale-2-areas-edges",
+             [expect_picture_window(1280, 960), expect_title_made_at(2),
+              *(click(1, x, y) for x, y in just_outside(START_2X) + just_outside(QUIT_2X)),
+              expect_still_title(), click(1, *START_2X[:2]), expect_play_over_the_picture(),
               *quit_steps()],
+             wait_for_title=False, args=["--scale", "2"], larger_pictures=True),
+    *(Scenario(f"scale-2-quit-{x}-{y}",
+               [expect_picture_window(1280, 960), expect_title_made_at(2), press(1, x, y),
+                expect_exit(0, within=QUIT_TIMEOUT)],
+               wait_for_title=False, args=["--scale", "2"], larger_pictures=True)
+      for x, y in (QUIT_2X[:2], QUIT_2X[2:])),
+    Scenario("scale-2-pictures-beside-the-game",
+             [expect_picture_window(1280, 960), expect_title_made_at(2), *quit_steps()[:2]],
+             wait_for_title=False, args=["--scale", "2"], picture=PICTURE_BESIDE_GAME,
+             larger_pictures=True),
+    Scenario("scale-2-own-picture-alone",
+             [expect_picture_window(1280, 960), expect_scaled_title(), *quit_steps()[:2]],
              wait_for_title=False, args=["--scale", "2"]),
     Scenario("window-with-bars",
-             [expect_picture_window(1600, 600), expect_scaled_title(),
+             [expect_picture_window(1600, 600), expect_title_made_at(2), expect_scaled_title(),
               click_at("in the black bar, level with it", start_in_the_left_bar),
               expect_still_title(), click_at("at its place in the fitted picture", scaled_start),
               expect_play_over_the_picture(), *quit_steps()],
-             wait_for_title=False, args=["--window", "1600x600"]),
+             wait_for_title=False, args=["--window", "1600x600"], larger_pictures=True),
     Scenario("fullscreen-desktop",
-             [note_screen("before"), expect_picture_window(*SCREEN), expect_scaled_title(),
-              click_at("at its scaled place", scaled_start), expect_play_over_the_picture(),
-              expect_screen_unchanged("before"), *quit_steps(),
+             [note_screen("before"), expect_picture_window(*SCREEN), expect_title_made_at(3),
+              expect_scaled_title(), click_at("at its scaled place", scaled_start),
+              expect_play_over_the_picture(), expect_screen_unchanged("before"), *quit_steps(),
               expect_screen_unchanged("before")],
-             wait_for_title=False, args=["--fullscreen"]),
+             wait_for_title=False, args=["--fullscreen"], larger_pictures=True),
     Scenario("recorded-at-scale-3",
              [expect_picture_window(1920, 1440), tap_keys("space"), expect_running(2.0),
               hold_key("d", 0.5), *quit_steps(), expect_replayed()],
-             wait_for_title=False, args=["--scale", "3", "--record", RECORDING]),
+             wait_for_title=False, args=["--scale", "3", "--record", RECORDING],
+             larger_pictures=True),
     Scenario("recorded-at-scale-2",
              [expect_picture_window(1280, 960), expect_scaled_title(),
               click_at("at its scaled place", scaled_start), expect_play_over_the_picture(),

@@ -27,6 +27,9 @@ PICTURE_NAME = "menu.bmp"
 PICTURE_IN_WORKDIR = "workdir"
 PICTURE_BESIDE_GAME = "beside the game"
 PICTURE_NOWHERE = "nowhere"
+# The same picture drawn at 2x and 3x, for larger windows; the game takes them from beside the
+# menu.bmp it found, and the tests from beside the picture they are given.
+LARGER_PICTURES = {2: "menu-2x.bmp", 3: "menu-3x.bmp"}
 START_POINT = (320, 405)  # window pixel in the middle of the title screen's START area
 
 # The title screen draws in a 16-bit mode, so each channel of the picture lands on screen
@@ -130,16 +133,24 @@ class Game:
     are kept outside that directory, so that the directory shows what the game wrote."""
 
     def __init__(self, binary, picture, wm_close, workdir, picture_place, display=True,
-                 env_changes=None, args=(), files=None, replay=None, data_files=None):
+                 env_changes=None, args=(), files=None, replay=None, data_files=None,
+                 larger_pictures=False):
         self.binary = binary
         self.wm_close_tool = wm_close
         self.replay_tool = replay
+        self.picture_path = picture
         self.picture = load_picture(picture)
         self.outdir = workdir
         self.workdir = os.path.join(workdir, "run")
         os.mkdir(self.workdir)
+
+        def place_picture(directory):
+            shutil.copy(picture, os.path.join(directory, PICTURE_NAME))
+            for name in LARGER_PICTURES.values() if larger_pictures else ():
+                shutil.copy(os.path.join(os.path.dirname(picture), name), directory)
+
         if picture_place == PICTURE_IN_WORKDIR:
-            shutil.copy(picture, os.path.join(self.workdir, PICTURE_NAME))
+            place_picture(self.workdir)
         else:
             # The build keeps a picture beside the game: a copy of the game in a directory of
             # its own has one there only when the scenario puts it there.
@@ -147,7 +158,7 @@ class Game:
             os.mkdir(own_dir)
             self.binary = shutil.copy(binary, own_dir)
             if picture_place == PICTURE_BESIDE_GAME:
-                shutil.copy(picture, os.path.join(own_dir, PICTURE_NAME))
+                place_picture(own_dir)
         for name, content in (files or {}).items():
             with open(os.path.join(self.workdir, name), "wb") as given:
                 given.write(content)
@@ -817,11 +828,14 @@ class Scenario:
     sets further variables for the game alone (None unsets one). `args` are the game's command
     line; `files` maps names to the bytes of files put in its working directory before it
     starts, `data_files` those put in its high scores' directory (every game has one of its
-    own, in XDG_DATA_HOME)."""
+    own, in XDG_DATA_HOME). With `larger_pictures`, the picture drawn at 2x and 3x lies beside
+    menu.bmp, as the game ships them; without, menu.bmp is alone, as a player's own would be."""
 
     def __init__(self, name, steps, picture=PICTURE_IN_WORKDIR, wait_for_title=True,
-                 display=True, env=None, args=(), files=None, data_files=None):
+                 display=True, env=None, args=(), files=None, data_files=None,
+                 larger_pictures=False):
         self.name = name
+        self.larger_pictures = larger_pictures
         self.data_files = data_files
         self.args = args
         self.files = files
@@ -841,7 +855,7 @@ def run_scenario(scenario, args):
     try:
         game = Game(args.game, args.picture, args.wm_close, workdir, scenario.picture,
                     scenario.display, scenario.env, scenario.args, scenario.files, args.replay,
-                    scenario.data_files)
+                    scenario.data_files, scenario.larger_pictures)
         if scenario.wait_for_title:
             current = "wait for the title screen"
             game.wait_for_title()
