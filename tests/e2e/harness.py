@@ -878,6 +878,10 @@ def main(scenarios):
         return 0
     if not (args.game and args.picture and args.wm_close):
         parser.error("--game, --picture and --wm-close are needed to run scenarios")
+    # Each game runs in a working directory of its own: paths given from here must still lead.
+    for name in ("game", "picture", "wm_close", "replay", "artifacts"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     unknown = [name for name in args.names if name not in by_name]
     if unknown:
         parser.error(f"no scenario named {', '.join(unknown)}")

@@ -56,8 +56,9 @@ PAUSE_TIME = 3.0  # s
 FROZEN_TIMEOUT = 5.0  # s for the paused frame to show
 FREEZE_GAP = 1.0  # s between two screenshots that must be the same
 # Another client's window, in the screen's bottom-right corner: away from the game's 640x480 at
-# the top-left corner of a bare server, and from its framed window in the middle of the screen,
-# where a window manager puts it (whose frame and title bar look different with the focus).
+# the top-left corner of a bare server, and from its window in the middle of the screen, where
+# a window manager puts it and where the other's title bar, which changes with the focus, would
+# change the game's screenshots.
 OTHER_TITLE = "cirkulon-e2e-elsewhere"
 OTHER_PLACE = "-0-0"
 SDL_APPINPUTFOCUS = 2

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# window_manager.py: the real game on a desktop whose window manager moves the focus and the windows.
+# window_manager.py: the real game on a desktop, whose window manager moves focus and windows.
 """Each scenario runs the game under a window manager (with-xvfb with CIRKULON_E2E_WM=openbox),
 which frames the game's window, places it in the middle of the screen, gives the focus to every
 new window and to the window clicked, and minimises and restores windows: what a bare X server
@@ -25,8 +25,8 @@ import time
 
 from harness import (PLAY_MIN_BLACK, PLAY_TIMEOUT, QUIT_TIMEOUT, START_POINT, WINDOW_TIMEOUT,
                      Failure, Scenario, black_fraction, expect_exit, expect_play, expect_running,
-                     expect_score_line, key_down, main, press, run_replay, run_tool, step,
-                     tap_keys)
+                     expect_score_line, game_file, key_down, main, press, run_replay, run_tool,
+                     step, tap_keys)
 from recording import (FROZEN_TIMEOUT, OTHER_PLACE, OTHER_TITLE, PAUSE_TEXT_MIN_WHITE, RECORDING,
                        expect_focus_loss_recorded, expect_moving_from, expect_replay_agrees,
                        expect_standing_still, expect_still_shown, recording_of,
@@ -42,8 +42,9 @@ OTHER_CLICK_POINT = (5, 5)  # in the other client's window: its text, not its bu
 
 
 def activations(game):
-    """The recording's activation lines, as a player would read them, for a failure's message."""
-    lines = [line.decode() for line in recording_of(game).lines if line.startswith(b"active ")]
+    """The activation lines of the recording so far, for a failure's message."""
+    data = game_file(game, RECORDING) or b""
+    lines = [line.decode() for line in data.split(b"\n") if line.startswith(b"active ")]
     return ", ".join(lines) if lines else "none"
 
 
