@@ -59,6 +59,8 @@ IMPORT = "/usr/bin/import"
 CONVERT = "/usr/bin/convert"
 
 
+# What xdotool and xwininfo say of a window that is gone.
+VANISHED_WINDOW_WORDS = (b"BadWindow", b"Bad Window", b"Bad Drawable", b"No such window")
 # The ids of the windows an X client makes are its own range: on Xvfb, which serves up to 256
 # clients, the bits above the low 21 tell the client.
 X_CLIENT_ID_SHIFT = 21
@@ -81,8 +83,7 @@ def run_tool(args, check=True):
     except subprocess.TimeoutExpired as error:
         raise Failure(f"{args[0]} did not answer within {TOOL_TIMEOUT:.0f} s") from error
     if check and done.returncode != 0:
-        # xdotool's word for it, and xwininfo's.
-        if b"BadWindow" in done.stderr or b"No such window" in done.stderr:
+        if any(word in done.stderr for word in VANISHED_WINDOW_WORDS):
             raise WindowVanished(f"window gone during {' '.join(map(str, args))}")
         raise Failure(f"{' '.join(map(str, args))} failed ({done.returncode}): "
                       f"{done.stderr.decode(errors='replace').strip()}")
