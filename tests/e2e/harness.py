@@ -7,8 +7,13 @@ raises `Failure` when what a player would see is wrong. Every wait is polled aga
 deadline, and the game is killed when a scenario ends with it still running.
 
 The display must already be up (tests/e2e/with-xvfb starts a private one), and nothing else
-may draw on it: the game's window is found as the one viewable top-level window. A scenario
-marked `display=False` runs the game with no display at all and needs none itself.
+may draw on it. On a bare server the game's window is found as the one viewable top-level
+window. Under a window manager (with-xvfb with CIRKULON_E2E_WM=openbox), whose frames are the
+top-level windows, it is the viewable client window that carries the game's pid; its geometry
+and screenshots are then the client window's, in root coordinates, without the frame. Keys go
+where the window manager put the focus, as a player's do. A scenario marked `display=False`
+runs the game with no display at all and needs none itself; one marked
+`window_manager=True` needs a window manager and fails at once without one.
 """
 
 import argparse
@@ -57,6 +62,13 @@ IMPORT = "/usr/bin/import"
 CONVERT = "/usr/bin/convert"
 
 
+# What xdotool and xwininfo say of a window that is gone.
+VANISHED_WINDOW_WORDS = (b"BadWindow", b"Bad Window", b"Bad Drawable", b"No such window")
+# The ids of the windows an X client makes are its own range: on Xvfb, which serves up to 256
+# clients, the bits above the low 21 tell the client.
+X_CLIENT_ID_SHIFT = 21
+
+
 class Failure(Exception):
     """What the player would see differs from what the game must show."""
 
@@ -74,7 +86,7 @@ def run_tool(args, check=True):
     except subprocess.TimeoutExpired as error:
         raise Failure(f"{args[0]} did not answer within {TOOL_TIMEOUT:.0f} s") from error
     if check and done.returncode != 0:
-        if b"BadWindow" in done.stderr:
+        if any(word in done.stderr for word in VANISHED_WINDOW_WORDS):
             raise WindowVanished(f"window gone during {' '.join(map(str, args))}")
         raise Failure(f"{' '.join(map(str, args))} failed ({done.returncode}): "
                       f"{done.stderr.decode(errors='replace').strip()}")
@@ -122,6 +134,37 @@ def black_fraction(shot):
     lit = (int.from_bytes(red, "big") | int.from_bytes(green, "big")
            | int.from_bytes(blue, "big"))
     return lit.to_bytes(len(red), "big").count(0) / len(red)
+
+
+def supporting_wm_check(args):
+    """The window id that a window's _NET_SUPPORTING_WM_CHECK names, or None. `args` name the
+    window as xprop does: ["-root"] or ["-id", ID]."""
+    said = run_tool(["xprop", *args, "_NET_SUPPORTING_WM_CHECK"], check=False)
+    found = re.search(r"window id # (0x[0-9a-fA-F]+)", said.decode(errors="replace"))
+    return int(found.group(1), 16) if found else None
+
+
+def window_manager_runs():
+    """True when a window manager manages the screen: the root names its check window, and
+    that window names itself (a stale property names a window that is gone)."""
+    check = supporting_wm_check(["-root"])
+    return check is not None and supporting_wm_check(["-id", str(check)]) == check
+
+
+def client_geometry(window):
+    """A client window's x and y in root coordinates, and its size, as xwininfo tells them.
+    Inside a window manager's frame the window's own x and y are the frame's offsets, and
+    xdotool's getwindowgeometry adds them to the frame's place once too often."""
+    values = {}
+    for line in run_tool(["xwininfo", "-id", str(window)]).decode().splitlines():
+        name, colon, value = line.strip().partition(":")
+        if colon:
+            values[name] = value.strip()
+    try:
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+    except (KeyError, ValueError) as error:
+        raise Failure(f"xwininfo tells no geometry of window {window}: {values}") from error
 
 
 # What tells the game where to draw; a run without a display has neither.
@@ -196,6 +239,7 @@ class Game:
                 env[name] = value
         self.env = env
         self.root = self._root_window() if display else None
+        self.managed = display and window_manager_runs()
         self.launch(self.args)
 
     def launch(self, args):
@@ -274,13 +318,33 @@ class Game:
     # The window.
 
     def window(self):
-        """The game's window: the viewable top-level window (the newest one, while the game
-        replaces it), or None."""
+        """The game's window (the newest one, while the game replaces it), or None: on a bare
+        server the viewable top-level window; under a window manager the game's own window
+        outside the window manager's frames, when it shows one, or else its viewable client
+        window."""
+        if self.managed:
+            return self._managed_window()
+        windows = [w for w in self._top_level_windows() if w not in self.other_windows]
+        return max(windows) if windows else None
+
+    def _top_level_windows(self):
         found = run_tool(["xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--name", ""],
                          check=False)
-        windows = [int(w) for w in found.split()
-                   if int(w) != self.root and int(w) not in self.other_windows]
-        return max(windows) if windows else None
+        return [int(w) for w in found.split() if int(w) != self.root]
+
+    def _managed_window(self):
+        """The client window is the one that carries the game's pid (_NET_WM_PID). The classic
+        SDL 1.2 draws the full screen in a window of its own that no window manager frames,
+        over the client window: a viewable top-level window of the same X client."""
+        found = run_tool(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                         check=False)
+        clients = [int(w) for w in found.split() if int(w) not in self.other_windows]
+        if not clients:
+            return None
+        client = max(clients)
+        own = [w for w in self._top_level_windows()
+               if w >> X_CLIENT_ID_SHIFT == client >> X_CLIENT_ID_SHIFT]
+        return max(own) if own else client
 
     def window_or_fail(self):
         window = self.window()
@@ -290,6 +354,9 @@ class Game:
         return window
 
     def geometry(self, window):
+        """The window's x, y (in root coordinates), width and height."""
+        if self.managed:
+            return client_geometry(window)
         values = {}
         shell = run_tool(["xdotool", "getwindowgeometry", "--shell", str(window)]).decode()
         for line in shell.split():
@@ -388,7 +455,9 @@ class Game:
                   *command])
 
     def at_neutral_spot(self, *command):
-        """Keys go to the window under the pointer: no window manager gives it the focus."""
+        """On a bare server keys go to the window under the pointer, since no window manager
+        gives it the focus; under one they go to the focused window, as a player's do, and the
+        pointer rests on the game's window as a player's would."""
         self.at(10, 10, *command)
 
 
@@ -829,13 +898,16 @@ class Scenario:
     line; `files` maps names to the bytes of files put in its working directory before it
     starts, `data_files` those put in its high scores' directory (every game has one of its
     own, in XDG_DATA_HOME). With `larger_pictures`, the picture drawn at 2x and 3x lies beside
-    menu.bmp, as the game ships them; without, menu.bmp is alone, as a player's own would be."""
+    menu.bmp, as the game ships them; without, menu.bmp is alone, as a player's own would be.
+    With `window_manager` true the scenario needs a window manager on the display, and fails
+    before the game starts when there is none."""
 
     def __init__(self, name, steps, picture=PICTURE_IN_WORKDIR, wait_for_title=True,
                  display=True, env=None, args=(), files=None, data_files=None,
-                 larger_pictures=False):
+                 larger_pictures=False, window_manager=False):
         self.name = name
         self.larger_pictures = larger_pictures
+        self.window_manager = window_manager
         self.data_files = data_files
         self.args = args
         self.files = files
@@ -853,6 +925,9 @@ def run_scenario(scenario, args):
     game = None
     current = "start the game"
     try:
+        if scenario.window_manager and not window_manager_runs():
+            raise Failure("no window manager manages the display: run with-xvfb with "
+                          "CIRKULON_E2E_WM=openbox")
         game = Game(args.game, args.picture, args.wm_close, workdir, scenario.picture,
                     scenario.display, scenario.env, scenario.args, scenario.files, args.replay,
                     scenario.data_files, scenario.larger_pictures)
@@ -922,6 +997,10 @@ def main(scenarios):
         return 0
     if not (args.game and args.picture and args.wm_close):
         parser.error("--game, --picture and --wm-close are needed to run scenarios")
+    # Each game runs in a working directory of its own: paths given from here must still lead.
+    for name in ("game", "picture", "wm_close", "replay", "artifacts"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
     unknown = [name for name in args.names if name not in by_name]
     if unknown:
         parser.error(f"no scenario named {', '.join(unknown)}")

@@ -55,9 +55,12 @@ PAUSE_TEXT_MIN_WHITE = 1000
 PAUSE_TIME = 3.0  # s
 FROZEN_TIMEOUT = 5.0  # s for the paused frame to show
 FREEZE_GAP = 1.0  # s between two screenshots that must be the same
-# Another client's window, away from the game's 640x480 at the screen's top-left corner.
+# Another client's window, in the screen's bottom-right corner: away from the game's 640x480 at
+# the top-left corner of a bare server, and from its window in the middle of the screen, where
+# a window manager puts it and where the other's title bar, which changes with the focus, would
+# change the game's screenshots.
 OTHER_TITLE = "cirkulon-e2e-elsewhere"
-OTHER_PLACE = "+700+600"
+OTHER_PLACE = "-0-0"
 SDL_APPINPUTFOCUS = 2
 PLAYBACK_MIN_PACE = 0.8  # of the recorded game's length at least
 PLAYBACK_SLACK = 15.0  # s beyond the recorded length for the playback's start-up and end
