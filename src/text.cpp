@@ -22,12 +22,14 @@ constexpr double kStrokeWidth = 2.0;   // picture pixels
 // freeglut's fixed-width stroke font: digits stand 104.76 units apart.
 constexpr double kStrokeDigitAdvance = 104.76;
 
-// The stroke digits as tall as the bitmap ones and narrowed to their width.
+// The stroke digits with their ink as tall as the bitmap digits (the strokes' middle lines stand
+// a stroke's width shorter, half of it over and half under), at the same advance.
+constexpr double kStrokeDigitHeight = kDigitHeight - kStrokeWidth; // picture pixels
 constexpr overlay_pen kStrokeDigits = {
-    .cap_height = kDigitHeight,
+    .cap_height = kStrokeDigitHeight,
     .stroke = kStrokeWidth,
     .font = overlay_font::mono_roman,
-    .narrowing = kDigitAdvance / (kStrokeDigitAdvance * kDigitHeight / kOverlayCapUnits)};
+    .narrowing = kDigitAdvance / (kStrokeDigitAdvance * kStrokeDigitHeight / kOverlayCapUnits)};
 
 } // namespace
 
@@ -90,9 +92,11 @@ void text_display_grown(float x, float y, float z, int value) {
         const double across = viewport[2] / static_cast<double>(kPictureWidth);
         const double up = viewport[3] / static_cast<double>(kPictureHeight);
         overlay_begin();
+        // The ink stands on the projected point, as a bitmap's does: the strokes' middle lines
+        // half a stroke above it.
         overlay_text(text.get(), (static_cast<double>(at[0]) - viewport[0]) / across,
-                     (static_cast<double>(at[1]) - viewport[1]) / up, kStrokeDigits,
-                     {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::left);
+                     (static_cast<double>(at[1]) - viewport[1]) / up + kStrokeWidth / 2.0,
+                     kStrokeDigits, {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::left);
         overlay_end();
     }
     glEnable(GL_LIGHTING);
