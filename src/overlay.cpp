@@ -200,8 +200,8 @@ void draw_coverage(overlay_memory &m, double half_width, overlay_colour colour) 
 void overlay_begin() {
     overlay_memory &m = memory();
     glGetIntegerv(GL_VIEWPORT, m.viewport.data());
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT |
-                 GL_VIEWPORT_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
+                 GL_LINE_BIT | GL_VIEWPORT_BIT);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -210,6 +210,8 @@ void overlay_begin() {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
+    // A panel's colour must not become the material the next frame's balls are lit in.
+    glDisable(GL_COLOR_MATERIAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // What the words do not cover is left alone, to the bit.
