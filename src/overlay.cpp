@@ -130,69 +130,79 @@ std::uint8_t channel(double value) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
 }
 
-// The line's segments, in window pixels, as the union of round-ended strokes of the given
-// half-width: each pixel is covered as far as its centre lies inside the stroke's edge, within
-// half a pixel. Drawn as one image from the pixel at (left, bottom), blended; the pixels it
-// does not touch are discarded, so the frame around the words stays as it was.
-void draw_coverage(overlay_memory &m, double half_width, overlay_colour colour) {
-    if (m.line.empty()) {
+// The waiting lines, as the union of round-ended strokes: each pixel is covered as far as its
+// centre lies inside a stroke's edge, within half a pixel. Drawn as one image from the pixel at
+// (left, bottom), blended; the pixels it does not cover are discarded, so the frame around the
+// words stays as it was to the bit.
+void draw_waiting(overlay_memory &m) {
+    if (m.waiting.empty()) {
         return;
     }
     double low_x = std::numeric_limits<double>::max();
     double low_y = low_x;
     double high_x = std::numeric_limits<double>::lowest();
     double high_y = high_x;
-    for (const overlay_segment &s : m.line) {
-        low_x = std::min({low_x, static_cast<double>(s.x0), static_cast<double>(s.x1)});
-        low_y = std::min({low_y, static_cast<double>(s.y0), static_cast<double>(s.y1)});
-        high_x = std::max({high_x, static_cast<double>(s.x0), static_cast<double>(s.x1)});
-        high_y = std::max({high_y, static_cast<double>(s.y0), static_cast<double>(s.y1)});
+    for (const overlay_stroke &stroke : m.waiting) {
+        const overlay_segment &s = stroke.at;
+        const double reach = static_cast<double>(stroke.half_width) + kEdgeReach;
+        low_x = std::min(low_x, std::min(s.x0, s.x1) - reach);
+        low_y = std::min(low_y, std::min(s.y0, s.y1) - reach);
+        high_x = std::max(high_x, std::max(s.x0, s.x1) + reach);
+        high_y = std::max(high_y, std::max(s.y0, s.y1) + reach);
     }
-    const double reach = half_width + kEdgeReach;
-    const auto left = static_cast<int>(std::floor(low_x - reach));
-    const auto bottom = static_cast<int>(std::floor(low_y - reach));
-    const int width = static_cast<int>(std::ceil(high_x + reach)) - left + 1;
-    const int height = static_cast<int>(std::ceil(high_y + reach)) - bottom + 1;
+    const auto left = static_cast<int>(std::floor(low_x));
+    const auto bottom = static_cast<int>(std::floor(low_y));
+    const int width = static_cast<int>(std::ceil(high_x)) - left + 1;
+    const int height = static_cast<int>(std::ceil(high_y)) - bottom + 1;
     const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    m.nearest.assign(pixels, std::numeric_limits<float>::max());
-    for (const overlay_segment &s : m.line) {
-        const int from_x =
-            std::max(0, static_cast<int>(std::floor(std::min(s.x0, s.x1) - reach)) - left);
-        const int to_x =
-            std::min(width - 1, static_cast<int>(std::ceil(std::max(s.x0, s.x1) + reach)) - left);
-        const int from_y =
-            std::max(0, static_cast<int>(std::floor(std::min(s.y0, s.y1) - reach)) - bottom);
-        const int to_y = std::min(
-            height - 1, static_cast<int>(std::ceil(std::max(s.y0, s.y1) + reach)) - bottom);
+    m.coverage.assign(pixels, 0.0f);
+    for (const overlay_stroke &stroke : m.waiting) {
+        const overlay_segment &s = stroke.at;
+        const double edge = static_cast<double>(stroke.half_width) + kEdgeReach;
+        const auto column = [&](double x) { return static_cast<int>(std::floor(x)) - left; };
+        const auto row_of = [&](double y) { return static_cast<int>(std::floor(y)) - bottom; };
+        const int from_x = std::max(0, column(std::min(s.x0, s.x1) - edge));
+        const int to_x = std::min(width - 1, column(std::max(s.x0, s.x1) + edge));
+        const int from_y = std::max(0, row_of(std::min(s.y0, s.y1) - edge));
+        const int to_y = std::min(height - 1, row_of(std::max(s.y0, s.y1) + edge));
         for (int y = from_y; y <= to_y; ++y) {
             const double centre_y = bottom + y + 0.5;
-            float *row = &m.nearest[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+            float *row = &m.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
             for (int x = from_x; x <= to_x; ++x) {
-                const auto d2 = static_cast<float>(squared_distance(left + x + 0.5, centre_y, s));
-                row[x] = std::min(row[x], d2);
+                const double d2 = squared_distance(left + x + 0.5, centre_y, s);
+                if (d2 < edge * edge) {
+                    const auto covered = static_cast<float>(std::min(1.0, edge - std::sqrt(d2)));
+                    row[x] = std::max(row[x], covered);
+                }
             }
         }
     }
     m.pixels.resize(pixels * 4);
+    const overlay_colour &colour = m.waiting_colour;
     const std::uint8_t r = channel(colour.r);
     const std::uint8_t g = channel(colour.g);
     const std::uint8_t b = channel(colour.b);
     for (std::size_t i = 0; i < pixels; ++i) {
-        const double covered =
-            half_width + kEdgeReach - std::sqrt(static_cast<double>(m.nearest[i]));
         std::uint8_t *p = &m.pixels[i * 4];
         p[0] = r;
         p[1] = g;
         p[2] = b;
-        p[3] = channel(std::clamp(covered, 0.0, 1.0) * static_cast<double>(colour.a));
+        p[3] = channel(static_cast<double>(m.coverage[i]) * static_cast<double>(colour.a));
     }
+    m.waiting.clear();
     // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
     // moves it to the image's corner, wherever that lies, even off the window.
+    glEnable(GL_ALPHA_TEST);
     glRasterPos2d(0.0, 0.0);
     glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(left - m.viewport[0]),
              static_cast<GLfloat>(bottom - m.viewport[1]), nullptr);
     // Rows of four bytes a pixel are aligned for any unpacking alignment.
     glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, m.pixels.data());
+    glDisable(GL_ALPHA_TEST);
+}
+
+bool same_colour(const overlay_colour &a, const overlay_colour &b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 } // namespace
@@ -219,6 +229,7 @@ void overlay_begin() {
 }
 
 void overlay_end() {
+    draw_waiting(memory());
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -227,6 +238,7 @@ void overlay_end() {
 }
 
 void overlay_panel(double left, double bottom, double right, double top, float alpha) {
+    draw_waiting(memory()); // the words written before it lie under it
     glColor4f(0.0f, 0.0f, 0.0f, alpha);
     glRectd(left, bottom, right, top);
 }
@@ -249,7 +261,11 @@ void overlay_text(const char *text, double x, double baseline, const overlay_pen
     const double unit_up = unit * up;
     const double origin_x = m.viewport[0] + left * across;
     const double origin_y = m.viewport[1] + baseline * up;
-    m.line.clear();
+    if (!same_colour(colour, m.waiting_colour)) {
+        draw_waiting(m);
+        m.waiting_colour = colour;
+    }
+    const auto half_width = static_cast<float>(pen.stroke * up / 2.0);
     double advanced = 0.0; // font units
     for (const char *c = text; *c != '\0'; ++c) {
         const auto code = static_cast<unsigned char>(*c);
@@ -266,13 +282,11 @@ void overlay_text(const char *text, double x, double baseline, const overlay_pen
             const auto place_y = [&](float v) {
                 return static_cast<float>(origin_y + static_cast<double>(v) * unit_up);
             };
-            m.line.push_back({place_x(s.x0), place_y(s.y0), place_x(s.x1), place_y(s.y1)});
+            m.waiting.push_back(
+                {{place_x(s.x0), place_y(s.y0), place_x(s.x1), place_y(s.y1)}, half_width});
         }
         advanced += static_cast<double>(g.advance);
     }
-    glEnable(GL_ALPHA_TEST);
-    draw_coverage(m, pen.stroke * up / 2.0, colour);
-    glDisable(GL_ALPHA_TEST);
 }
 
 double overlay_text_width(const char *text, const overlay_pen &pen) {

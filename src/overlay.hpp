@@ -35,6 +35,12 @@ struct overlay_segment {
     float x0, y0, x1, y1;
 };
 
+// A piece of a line waiting to be drawn, in window pixels, with its pen's half-width.
+struct overlay_stroke {
+    overlay_segment at;
+    float half_width;
+};
+
 // A character's strokes, in font units from its origin on the baseline.
 struct overlay_glyph {
     bool taken;          // its strokes have been taken from freeglut
@@ -46,15 +52,16 @@ struct overlay_glyph {
 constexpr std::size_t kOverlayCharacters = 128; // the fonts' characters: ASCII
 
 // What the overlay keeps between frames, in the graphic record: each character's strokes,
-// taken from freeglut once, and the working memory of a line, which only grows.
+// taken from freeglut once, and the working memory of the words, which only grows.
 struct overlay_memory {
     std::array<std::array<overlay_glyph, kOverlayCharacters>, 2> glyphs; // by font
     std::vector<overlay_segment> strokes;                                // of every glyph taken
-    std::vector<float> feedback;       // GL's feedback of one character
-    std::vector<overlay_segment> line; // the line being drawn, in window pixels
-    std::vector<float> nearest;        // per pixel: squared distance to the nearest stroke
-    std::vector<std::uint8_t> pixels;  // the line's RGBA pixels
-    std::array<int, 4> viewport;       // the picture in window pixels, as GL has it
+    std::vector<float> feedback;         // GL's feedback of one character
+    std::vector<overlay_stroke> waiting; // the lines written since the last drawing
+    overlay_colour waiting_colour;       // theirs
+    std::vector<float> coverage;         // per pixel of the words' box, 0 to 1
+    std::vector<std::uint8_t> pixels;    // the words' RGBA pixels
+    std::array<int, 4> viewport;         // the picture in window pixels, as GL has it
 };
 
 // Begins drawing over the frame: from here on, coordinates are pixels of the game's 640x480
@@ -69,7 +76,8 @@ void overlay_panel(double left, double bottom, double right, double top, float a
 
 // A line of words on the baseline, its left end, middle or right end at x. Characters outside
 // the fonts' ASCII are left out. The strokes are drawn as their exact coverage of each window
-// pixel, so the letters are as smooth at 320x240 as in full screen.
+// pixel, so the letters are as smooth at 320x240 as in full screen. Lines of one colour are
+// drawn together, as one image, at the next panel, line of another colour or overlay_end.
 void overlay_text(const char *text, double x, double baseline, const overlay_pen &pen,
                   overlay_colour colour, overlay_align align);
 
