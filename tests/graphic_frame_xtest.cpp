@@ -711,8 +711,9 @@ TEST_F(Frame, TheBonusStatusStandsTopLeftAndMovesNothingElse) {
     int changed_two = 0;
     const box smaller = differences(bare, two, changed_two);
     EXPECT_EQ(lines_of_words(two, smaller), 2);
-    EXPECT_LT(smaller.bottom - status.bottom, 0 + (status.top - status.bottom));
-    EXPECT_GT(smaller.bottom, status.bottom);
+    // The first line stays where it was; the column ends two lines (19 pixels each) sooner.
+    EXPECT_NEAR(smaller.top, status.top, 1);
+    EXPECT_NEAR(smaller.bottom - status.bottom, 2 * 19, 3);
     g_game->last_tick = 5500;
     const frame later = draw();
     int changed_later = 0;
