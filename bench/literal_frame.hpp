@@ -86,7 +86,7 @@ inline void draw_frame_with_every_ball() {
         if (growth == 1.0) {
             text_display(0.0f, height, 0.0f, GLUT_BITMAP_HELVETICA_18, value);
         } else {
-            text_display_grown(0.0f, height, 0.0f, value, growth);
+            text_display_grown(0.0f, height, 0.0f, value);
         }
     }
     glFlush();

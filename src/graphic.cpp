@@ -1,9 +1,11 @@
 // graphic.cpp: video set-up, the fixed OpenGL state and the drawing order of a frame.
 #include "graphic.hpp"
 
+#include "bonus.hpp"
 #include "camera.hpp"
 #include "game.hpp"
 #include "map.hpp"
+#include "overlay.hpp"
 #include "pause.hpp"
 #include "platform.hpp"
 #include "player.hpp"
@@ -49,6 +51,7 @@ constexpr int kSpheresPerFlush = 128;
 // The warm-up's sphere: a ball's.
 constexpr int kWarmUpSphereSlices = 10;
 constexpr int kWarmUpSphereStacks = 10;
+constexpr double kWarmUpPanelSize = 16.0; // picture pixels
 
 // The lists belong to a context: a new one starts without them.
 void forget_sphere_lists(graphic &video) {
@@ -259,11 +262,18 @@ void warm_up_renderer() {
     glEnd();
     glDisable(GL_BLEND);
 
-    // A counter's digit: a bitmap, unlit; in a larger picture, wide lines.
+    // A counter's digit: a bitmap, unlit; in a picture of another size, the overlay's strokes.
     glDisable(GL_LIGHTING);
     glRasterPos3f(0.0f, 0.0f, 0.0f);
     glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, '0');
-    text_display_grown(0.0f, 0.0f, 0.0f, 0, 2.0);
+    text_display_grown(0.0f, 0.0f, 0.0f, 0);
+
+    // The overlay's words on a panel, as the bonus status and the pause show them.
+    overlay_begin();
+    overlay_panel(0.0, 0.0, kWarmUpPanelSize, kWarmUpPanelSize, 0.5f);
+    overlay_text("0", 0.0, 0.0, {.cap_height = kWarmUpPanelSize, .stroke = 2.0},
+                 {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::left);
+    overlay_end();
 
     glFinish();
     glDeleteLists(sphere, 1);
@@ -275,14 +285,13 @@ void warm_up_renderer() {
 }
 
 // A counter at a point of the field, as large as the picture is: the 18-point bitmap digits in
-// a picture of 640x480, lines of the same size grown or shrunk with any other. (Bitmap digits in
-// a smaller picture would run into each other: the two counters stand closer there.)
+// a picture of 640x480, smooth strokes of the same size grown or shrunk with any other. (Bitmap
+// digits in a smaller picture would run into each other: the two counters stand closer there.)
 void counter_display(float height, int value) {
-    const double growth = window_growth(g_game->graphic->picture);
-    if (growth == 1.0) {
+    if (window_growth(g_game->graphic->picture) == 1.0) {
         text_display(0.0f, height, 0.0f, GLUT_BITMAP_HELVETICA_18, value);
     } else {
-        text_display_grown(0.0f, height, 0.0f, value, growth);
+        text_display_grown(0.0f, height, 0.0f, value);
     }
 }
 
@@ -398,6 +407,7 @@ void graphic_draw_frame() {
     player_display(0);
     counter_display(kRemainingHeight, g_game->map->remaining);
     counter_display(kScoreHeight, g_game->score);
+    bonus_display();
     if (g_game->paused != 0) {
         pause_display();
     }

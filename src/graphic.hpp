@@ -1,6 +1,7 @@
 // graphic.hpp: the play window's OpenGL mode, the fixed GL state and the frame.
 #pragma once
 
+#include "overlay.hpp"
 #include "window.hpp"
 
 #include <GL/gl.h>
@@ -27,13 +28,15 @@ constexpr std::size_t kSphereListLimit = 16;
 
 // The play window and what the game keeps in its OpenGL context, which lives as long as the
 // window's mode: the recorded spheres, and how many spheres went to the renderer since the last
-// flush (see graphic_solid_sphere).
+// flush (see graphic_solid_sphere); and the overlay's strokes and working memory, which belong
+// to no context.
 struct graphic {
     SDL_Surface *screen; // the OpenGL video surface
     window_area picture; // where the 4:3 picture is drawn in it; black bars around it
     std::array<sphere_list, kSphereListLimit> sphere_lists;
     std::size_t sphere_list_count; // the first this many of sphere_lists are recorded
     int spheres_since_flush;
+    overlay_memory overlay;
 };
 
 // The game's picture, 640x480, which a window of the default size shows whole. Everything

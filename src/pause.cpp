@@ -3,16 +3,16 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
+#include "graphic.hpp"
 #include "happenings.hpp"
+#include "overlay.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "window.hpp"
 
-#include <GL/glu.h>
 #include <GL/glut.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace cirkulon {
@@ -23,15 +23,15 @@ constexpr const char *kPausedWord = "PAUSED";
 constexpr const char *kPausedHint = "P to go on, Esc to quit";
 
 // The words are laid out on the game's 640x480 picture stretched over the viewport, so they
-// grow with it. Heights are of the stroke font's capitals, about 100 of its units; y counts from
-// the bottom.
+// grow with it. A scale is of the stroke font's units, in which capitals stand 100 tall; y
+// counts from the bottom.
 constexpr double kLayoutWidth = kPictureWidth;
 constexpr double kLayoutHeight = kPictureHeight;
 constexpr double kWordScale = 0.5;  // PAUSED: capitals 50 px high
 constexpr double kHintScale = 0.18; // the hint: capitals 18 px high
 constexpr double kWordBaseline = 238.0;
 constexpr double kHintBaseline = 200.0;
-constexpr float kWordLineWidth = 4.0f; // px at 480 rows of viewport, more on a taller one
+constexpr float kWordLineWidth = 4.0f; // px at 480 rows of viewport, grown with the picture
 constexpr float kHintLineWidth = 2.0f;
 
 // The frozen frame is dimmed, and under the words a darker panel takes out the rest: white on
@@ -70,9 +70,9 @@ double stroke_width(const char *text, double scale) {
            glutStrokeLength(GLUT_STROKE_ROMAN, reinterpret_cast<const unsigned char *>(text));
 }
 
-void centred_line(const char *text, double baseline, double scale, float line_width,
-                  double viewport_rows) {
-    glLineWidth(line_width * static_cast<float>(viewport_rows / kLayoutHeight));
+// At 640x480 the words are the wide lines they were designed in, pixel for pixel.
+void centred_line(const char *text, double baseline, double scale, float line_width) {
+    glLineWidth(line_width);
     glPushMatrix();
     glTranslated((kLayoutWidth - stroke_width(text, scale)) / 2.0, baseline, 0.0);
     glScaled(scale, scale, 1.0);
@@ -82,9 +82,18 @@ void centred_line(const char *text, double baseline, double scale, float line_wi
     glPopMatrix();
 }
 
-void black_quad(double left, double bottom, double right, double top, float alpha) {
-    glColor4f(0.0f, 0.0f, 0.0f, alpha);
-    glRectd(left, bottom, right, top);
+void designed_lines() {
+    glDisable(GL_BLEND);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    centred_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth);
+    centred_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
+}
+
+// In a picture of any other size the overlay draws them, smooth, with strokes as heavy.
+void smooth_line(const char *text, double baseline, double scale, double line_width) {
+    overlay_text(text, kLayoutWidth / 2.0, baseline,
+                 {.cap_height = scale * kOverlayCapUnits, .stroke = line_width},
+                 {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::centre);
 }
 
 void stand_still() {
@@ -133,40 +142,23 @@ void pause_window_left() {
 }
 
 void pause_display() {
-    std::array<GLint, 4> viewport{};
-    glGetIntegerv(GL_VIEWPORT, viewport.data());
-    // Whatever is changed here comes back with the attributes and the matrices: the frame after
-    // the pause is drawn as if none had been shown.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, kLayoutWidth, 0.0, kLayoutHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    black_quad(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
+    // Whatever is changed here comes back with the overlay: the frame after the pause is drawn
+    // as if none had been shown.
+    overlay_begin();
+    overlay_panel(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
     const double half_panel =
         std::max(stroke_width(kPausedWord, kWordScale), stroke_width(kPausedHint, kHintScale)) /
             2.0 +
         kPanelMargin;
-    black_quad(kLayoutWidth / 2.0 - half_panel, kPanelBelow, kLayoutWidth / 2.0 + half_panel,
-               kPanelAbove, kPanelAlpha);
-    glDisable(GL_BLEND);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    const double rows = viewport[3];
-    centred_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth, rows);
-    centred_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth, rows);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    overlay_panel(kLayoutWidth / 2.0 - half_panel, kPanelBelow, kLayoutWidth / 2.0 + half_panel,
+                  kPanelAbove, kPanelAlpha);
+    if (window_growth(g_game->graphic->picture) == 1.0) {
+        designed_lines();
+    } else {
+        smooth_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth);
+        smooth_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
+    }
+    overlay_end();
 }
 
 } // namespace cirkulon

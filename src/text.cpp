@@ -1,12 +1,14 @@
-// text.cpp: the two counters above the field: digits in a bitmap font.
+// text.cpp: the two counters above the field: bitmap digits, or smooth strokes in a larger picture.
 #include "text.hpp"
 
 #include "text_internal.hpp"
 
-#include <GL/glu.h>
+#include "overlay.hpp"
+#include "window.hpp"
+
 #include <GL/glut.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace cirkulon {
@@ -14,12 +16,20 @@ namespace cirkulon {
 namespace {
 
 // The 18-point Helvetica digits at 640x480: 13 pixels tall, 10 apart, strokes about 2 wide.
-constexpr double kDigitHeight = 13.0;  // window pixels
-constexpr double kDigitAdvance = 10.0; // window pixels
-constexpr double kStrokeWidth = 1.6;   // window pixels
-// freeglut's fixed-width stroke font: digits stand 100 units tall on the baseline, 104.76 apart.
-constexpr double kStrokeDigitHeight = 100.0;
+constexpr double kDigitHeight = 13.0;  // picture pixels
+constexpr double kDigitAdvance = 10.0; // picture pixels
+constexpr double kStrokeWidth = 2.0;   // picture pixels
+// freeglut's fixed-width stroke font: digits stand 104.76 units apart.
 constexpr double kStrokeDigitAdvance = 104.76;
+
+// The stroke digits with their ink as tall as the bitmap digits (the strokes' middle lines stand
+// a stroke's width shorter, half of it over and half under), at the same advance.
+constexpr double kStrokeDigitHeight = kDigitHeight - kStrokeWidth; // picture pixels
+constexpr overlay_pen kStrokeDigits = {
+    .cap_height = kStrokeDigitHeight,
+    .stroke = kStrokeWidth,
+    .font = overlay_font::mono_roman,
+    .narrowing = kDigitAdvance / (kStrokeDigitAdvance * kStrokeDigitHeight / kOverlayCapUnits)};
 
 } // namespace
 
@@ -64,46 +74,30 @@ void text_display(float x, float y, float z, void *font, int value) {
     glPopMatrix();
 }
 
-void text_display_grown(float x, float y, float z, int value, double growth) {
+void text_display_grown(float x, float y, float z, int value) {
     const std::unique_ptr<char[]> text = text_int_to_string(value);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    // The point is projected as a bitmap's would be, and the digits drawn from it in window
-    // pixels over the viewport.
+    // The point is projected as a bitmap's would be, and the digits drawn from it over the
+    // picture, as the overlay lays words out.
     glRasterPos3f(x, y, z);
     GLboolean valid = GL_FALSE;
     glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
     if (valid == GL_TRUE) {
-        GLfloat at[4] = {};
-        GLint viewport[4] = {};
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, at);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluOrtho2D(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3]);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glTranslated(static_cast<double>(at[0]), static_cast<double>(at[1]), 0.0);
-        glScaled(kDigitAdvance * growth / kStrokeDigitAdvance,
-                 kDigitHeight * growth / kStrokeDigitHeight, 1.0);
-        // Smoothed lines, blended over the field, keep the digits' edges clean at any size.
-        glEnable(GL_LINE_SMOOTH);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glLineWidth(static_cast<GLfloat>(std::max(1.0, kStrokeWidth * growth)));
-        glColor3f(1.0f, 1.0f, 1.0f);
-        for (const char *c = text.get(); *c != '\0'; ++c) {
-            glutStrokeCharacter(GLUT_STROKE_MONO_ROMAN, *c);
-        }
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopAttrib();
+        std::array<GLfloat, 4> at{};
+        std::array<GLint, 4> viewport{};
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, at.data());
+        glGetIntegerv(GL_VIEWPORT, viewport.data());
+        const double across = viewport[2] / static_cast<double>(kPictureWidth);
+        const double up = viewport[3] / static_cast<double>(kPictureHeight);
+        overlay_begin();
+        // The ink stands on the projected point, as a bitmap's does: the strokes' middle lines
+        // half a stroke above it.
+        overlay_text(text.get(), (static_cast<double>(at[0]) - viewport[0]) / across,
+                     (static_cast<double>(at[1]) - viewport[1]) / up + kStrokeWidth / 2.0,
+                     kStrokeDigits, {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::left);
+        overlay_end();
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);

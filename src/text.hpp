@@ -1,4 +1,4 @@
-// text.hpp: integers drawn as bitmap digits at a point of the scene, white and in front.
+// text.hpp: integers drawn as digits at a point of the scene, white and in front.
 #pragma once
 
 namespace cirkulon {
@@ -8,10 +8,11 @@ namespace cirkulon {
 // depth test are on again afterwards; 2D texturing stays off.
 void text_display(float x, float y, float z, void *font, int value);
 
-// The same digits in a picture `growth` times the height of 640x480: drawn with lines at the
-// window's own resolution, as tall as the 18-point digits would be, grown, and from the same
-// projected point. Nothing is drawn where that point falls outside the view, as for a bitmap.
-// The GL state afterwards is the state text_display leaves.
-void text_display_grown(float x, float y, float z, int value, double growth);
+// The same digits in a picture of any other size than 640x480: smooth strokes of the overlay at
+// the window's own resolution, as tall and as wide as the 18-point digits would be in the
+// picture, grown or shrunk with it, from the same projected point. Nothing is drawn where that
+// point falls outside the view, as for a bitmap. The GL state afterwards is the state
+// text_display leaves.
+void text_display_grown(float x, float y, float z, int value);
 
 } // namespace cirkulon

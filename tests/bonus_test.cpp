@@ -2,6 +2,7 @@
 #include "bonus.hpp"
 
 #include "game_fixture.hpp"
+#include "happenings.hpp"
 #include "input.hpp"
 #include "physics.hpp"
 #include "player.hpp"
@@ -13,6 +14,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace cirkulon::testing {
@@ -370,6 +373,123 @@ TEST_F(BonusTest, BonusesTakenJustBeforeTheWrapEndAfterIt) {
     EXPECT_TRUE(same_float(-1.0f, paddle().inverser_tick));
     EXPECT_TRUE(same_float(-1.0f, paddle().size_tick));
     EXPECT_TRUE(same_float(4.0f, paddle().width));
+}
+
+// ---- the status of the running bonuses ------------------------------------------------------
+
+// The status as words, so that a failure shows it whole: "speed 4000, smaller 10000".
+std::string described(const bonus_status &status) {
+    std::string text;
+    for (std::size_t i = 0; i < status.count; ++i) {
+        static const char *const names[] = {"transverser", "speed", "inverser", "bigger",
+                                            "smaller"};
+        const bonus_left &entry = status.running[i];
+        const auto whole = static_cast<std::int64_t>(entry.ms);
+        text += (i == 0 ? "" : ", ") + std::string(names[static_cast<int>(entry.bonus)]) + " " +
+                std::to_string(whole) + (static_cast<double>(whole) == entry.ms ? "" : "+");
+    }
+    return text.empty() ? "none" : text;
+}
+
+// Passes of the game's loop on the fake clock, each with the keys tapped in its input, and the
+// status taken after each as the frame takes it. Every time is worked out from the timers' rules
+// by hand: a bonus runs its limit from the clock it was taken at, and the status counts from the
+// last step's clock. The ball rests away from any brick, so play goes on and no touch ends the
+// pass-through.
+TEST_F(BonusTest, TheStatusFollowsEachBonusToItsEnd) {
+    add_ball({10.0f, 0.4f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    g_game->last_tick = 990;
+    struct pass_row {
+        std::uint32_t clock;
+        std::initializer_list<SDLKey> taps; // pressed and let go in this pass's input
+        const char *status;
+        const char *why;
+    };
+    const pass_row rows[] = {
+        {1000, {SDLK_f}, "transverser 5000", "F: the pass-through's 5 s"},
+        {2000, {SDLK_g}, "transverser 4000, speed 10000", "G a second later"},
+        {3000,
+         {SDLK_h, SDLK_UP},
+         "transverser 3000, speed 9000, inverser 10000, bigger 10000",
+         "H and Up: all four run"},
+        {6000,
+         {},
+         "transverser 0, speed 6000, inverser 7000, bigger 7000",
+         "exactly 5000 ms: the pass-through is not over yet"},
+        {6001,
+         {},
+         "speed 5999, inverser 6999, bigger 6999",
+         "5001 ms: over, though its timer lingers until a touch"},
+        {8000,
+         {SDLK_DOWN},
+         "speed 4000, inverser 5000, smaller 10000",
+         "Down: the size's shared timer starts again, smaller"},
+        {9000,
+         {SDLK_p},
+         "speed 4000, inverser 5000, smaller 10000",
+         "P: no step, the last step's clock stands at 8000"},
+        {40000, {}, "speed 4000, inverser 5000, smaller 10000", "31 s paused: nothing moves"},
+        {40000,
+         {SDLK_p},
+         "speed 3000, inverser 4000, smaller 9000",
+         "going on: the timers moved by 31000 ms, then the step counted the 1000 ms before the "
+         "pause"},
+        {43000, {}, "speed 0, inverser 1000, smaller 6000", "speed at its last millisecond"},
+        {43001, {}, "inverser 999, smaller 5999", "speed over, its timer cleared by the ball"},
+        {44000, {}, "inverser 0, smaller 5000", "inversion at its last millisecond"},
+        {44001, {}, "smaller 4999", "inversion over"},
+        {49000, {}, "smaller 0", "the size at its last millisecond"},
+        {49001, {}, "none", "every bonus over"},
+    };
+    for (const pass_row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << "at " << row.clock << ": " << row.why);
+        g_clock.now = row.clock;
+        for (const SDLKey key : row.taps) {
+            g_events.push_back(key_down(key));
+            g_events.push_back(key_up(key));
+        }
+        ASSERT_EQ(game_update(), play_ending::none);
+        const std::uint64_t readings = g_clock.readings;
+        EXPECT_EQ(described(bonus_status_of(*g_game)), row.status);
+        EXPECT_EQ(g_clock.readings, readings) << "the status reads no clock";
+    }
+    // The pass-through's timer is still set, moved on by the pause: only a touch clears it.
+    EXPECT_TRUE(same_float(32000.0f, paddle().transverser_tick));
+    EXPECT_TRUE(same_float(-1.0f, paddle().size_tick));
+    EXPECT_TRUE(same_float(4.0f, paddle().width));
+}
+
+// The status straight from timers and a last step's clock, where rounding and the wrap decide.
+TEST_F(BonusTest, TheStatusCountsAsTheExpiryTestDoes) {
+    struct row {
+        float player::*timer;
+        float width;
+        float taken; // the timer's value
+        std::uint32_t last_tick;
+        const char *status;
+    };
+    const row rows[] = {
+        // The size bonus is bigger or smaller by the paddle's width against its base width.
+        {&player::size_tick, 8.0f, 1000.0f, 1500, "bigger 9500"},
+        {&player::size_tick, 2.0f, 1000.0f, 1500, "smaller 9500"},
+        // Above 2^24 ms the clock enters exactly, against the rounded timer: 16777217 was
+        // stored as 16777216, so a millisecond more has passed.
+        {&player::speed_tick, 4.0f, 16777216.0f, 16777217 + 5000, "speed 4999"},
+        // A timer rounded up past the clock has its whole limit, not more.
+        {&player::inverser_tick, 4.0f, 4294967296.0f, 4294967200u, "inverser 10000"},
+        // Taken 96 ms before the wrap (held as 2^32), 60 ms after it: 60 ms have passed.
+        {&player::inverser_tick, 4.0f, 4294967296.0f, 60, "inverser 9940"},
+        {&player::transverser_tick, 4.0f, 4294967296.0f, 5000, "transverser 0"},
+        {&player::transverser_tick, 4.0f, 4294967296.0f, 5001, "none"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(::testing::Message() << "timer " << r.taken << ", last step " << r.last_tick);
+        paddle().*r.timer = r.taken;
+        paddle().width = r.width;
+        g_game->last_tick = r.last_tick;
+        EXPECT_EQ(described(bonus_status_of(*g_game)), r.status);
+        paddle().*r.timer = kBonusOff;
+    }
 }
 
 } // namespace

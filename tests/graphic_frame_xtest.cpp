@@ -1,10 +1,12 @@
 // graphic_frame_xtest.cpp: the starting frame drawn by Mesa on a virtual display, read back.
+#include "bonus.hpp"
 #include "bricker.hpp"
 #include "camera.hpp"
 #include "fake_platform.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
 #include "map.hpp"
+#include "overlay.hpp"
 #include "physics.hpp"
 #include "player.hpp"
 #include "roller.hpp"
@@ -614,6 +616,197 @@ TEST_F(Frame, DrawingCountersKeepsNoMemory) {
     const std::size_t after = mallinfo2().uordblks;
     // A lost string would be at least 32 bytes a call: 640 kB here.
     EXPECT_LT(after, before + 64 * 1024) << "before " << before << ", after " << after;
+}
+
+// Every timed bonus running: taken at `taken`, the last step at `now`. (The bigger paddle's
+// width is the test's to set, in the frame without the status too.)
+void run_every_bonus(std::uint32_t taken, std::uint32_t now) {
+    player &paddle = *g_game->players[0];
+    const auto timer = static_cast<float>(taken);
+    paddle.transverser_tick = timer;
+    paddle.speed_tick = timer;
+    paddle.inverser_tick = timer;
+    paddle.size_tick = timer;
+    g_game->last_tick = now;
+}
+
+// The pixels in which two frames differ, and the box around them.
+box differences(const frame &a, const frame &b, int &count) {
+    box found;
+    count = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const colour p = pixel(a, x, y);
+            const colour q = pixel(b, x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                ++count;
+                found = {std::min(found.left, x), std::min(found.bottom, y),
+                         std::max(found.right, x), std::max(found.top, y)};
+            }
+        }
+    }
+    return found;
+}
+
+// The rows of a box that hold white pixels, in runs: one run a line of words.
+int lines_of_words(const frame &f, const box &b) {
+    int lines = 0;
+    bool in_line = false;
+    for (int y = b.top; y >= b.bottom; --y) {
+        bool white = false;
+        for (int x = b.left; x <= b.right && !white; ++x) {
+            white = is_white(pixel(f, x, y));
+        }
+        lines += white && !in_line ? 1 : 0;
+        in_line = white;
+    }
+    return lines;
+}
+
+// The running bonuses stand in a column at the top left, on a dark panel, one line each: the
+// rest of the frame (the field, the mother brick, the paddle, the counters) is the frame of no
+// bonus, pixel for pixel. Drawing it reads no clock, so a recording is the same with it.
+TEST_F(Frame, TheBonusStatusStandsTopLeftAndMovesNothingElse) {
+    let_the_bricks_sink();
+    g_game->players[0]->width = 8.0f; // the bigger paddle
+    draw();
+    const frame bare = draw();
+    run_every_bonus(1000, 1000);
+    const std::uint64_t readings = g_clock.readings;
+    const frame four = draw();
+    EXPECT_EQ(g_clock.readings, readings) << "the frame read the clock";
+    // The frame after it is drawn as if it had not been there (the panel's black, left as the
+    // colour material's, would darken the ball).
+    EXPECT_TRUE(draw().rgb == four.rgb);
+    save_picture(four, "graphic_frame_bonus_status");
+
+    int changed = 0;
+    const box status = differences(bare, four, changed);
+    std::printf("the status of four bonuses: %d pixels changed, in x %d to %d, y %d to %d\n",
+                changed, status.left, status.right, status.bottom, status.top);
+    ASSERT_GT(changed, 0);
+    // The top-left corner, clear of the counters at the middle and of the field below.
+    EXPECT_GE(status.left, 0);
+    EXPECT_LE(status.right, 200);
+    EXPECT_GE(status.bottom, 360);
+    EXPECT_LE(status.top, kWindowHeight - 1);
+    EXPECT_EQ(lines_of_words(four, status), 4);
+    int white = 0;
+    white_box(four, status.bottom, status.top + 1, white);
+    EXPECT_GT(white, 400);
+    // Behind the words, a dark panel: nothing in the box grows brighter but the words.
+    int brighter = 0;
+    for (int y = status.bottom; y <= status.top; ++y) {
+        for (int x = status.left; x <= status.right; ++x) {
+            const colour now = pixel(four, x, y);
+            brighter += brightness(now) > brightness(pixel(bare, x, y)) && chroma(now) > 8;
+        }
+    }
+    EXPECT_EQ(brighter, 0) << "coloured pixels brighter than the field behind the panel";
+
+    // Fewer bonuses, fewer lines; the time left changes the words only, in the same place.
+    g_game->players[0]->transverser_tick = kBonusOff;
+    g_game->players[0]->speed_tick = kBonusOff;
+    const frame two = draw();
+    int changed_two = 0;
+    const box smaller = differences(bare, two, changed_two);
+    EXPECT_EQ(lines_of_words(two, smaller), 2);
+    // The first line stays where it was; the column ends two lines (19 pixels each) sooner.
+    EXPECT_NEAR(smaller.top, status.top, 1);
+    EXPECT_NEAR(smaller.bottom - status.bottom, 2 * 19, 3);
+    g_game->last_tick = 5500;
+    const frame later = draw();
+    int changed_later = 0;
+    const box same_place = differences(two, later, changed_later);
+    EXPECT_GT(changed_later, 0) << "the seconds should have changed";
+    EXPECT_GE(same_place.left, smaller.left);
+    EXPECT_LE(same_place.right, smaller.right);
+    EXPECT_GE(same_place.bottom, smaller.bottom);
+    EXPECT_LE(same_place.top, smaller.top);
+
+    // Over, the status is gone: the frame is the frame of no bonus again.
+    g_game->last_tick = 11001;
+    const frame over = draw();
+    EXPECT_TRUE(over.rgb == bare.rgb);
+}
+
+// What the GL state holds that a frame or the overlay can change.
+struct gl_state {
+    std::array<GLboolean, 8> enabled;
+    std::array<GLint, 4> blend_and_alpha; // source, destination, alpha function, render mode
+    std::array<GLfloat, 4> colour;
+    std::array<GLfloat, 4> raster;
+    GLboolean raster_valid;
+    GLfloat alpha_reference;
+    GLfloat line_width;
+    std::array<GLint, 4> viewport;
+    std::array<GLint, 4> depths_and_mode; // modelview, projection stack depth, matrix mode,
+                                          // feedback buffer size
+    std::array<GLfloat, 16> modelview;
+    std::array<GLfloat, 16> projection;
+    std::array<GLfloat, 4> material; // the front faces' diffuse colour
+
+    bool operator==(const gl_state &) const = default;
+};
+
+gl_state read_gl_state() {
+    gl_state s{};
+    const GLenum caps[] = {GL_BLEND,      GL_DEPTH_TEST,  GL_LIGHTING,  GL_TEXTURE_2D,
+                           GL_ALPHA_TEST, GL_LINE_SMOOTH, GL_CULL_FACE, GL_COLOR_MATERIAL};
+    for (std::size_t i = 0; i < s.enabled.size(); ++i) {
+        s.enabled[i] = glIsEnabled(caps[i]);
+    }
+    glGetIntegerv(GL_BLEND_SRC, &s.blend_and_alpha[0]);
+    glGetIntegerv(GL_BLEND_DST, &s.blend_and_alpha[1]);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &s.blend_and_alpha[2]);
+    glGetIntegerv(GL_RENDER_MODE, &s.blend_and_alpha[3]);
+    glGetFloatv(GL_ALPHA_TEST_REF, &s.alpha_reference);
+    glGetFloatv(GL_CURRENT_COLOR, s.colour.data());
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, s.raster.data());
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &s.raster_valid);
+    glGetFloatv(GL_LINE_WIDTH, &s.line_width);
+    glGetIntegerv(GL_VIEWPORT, s.viewport.data());
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &s.depths_and_mode[0]);
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &s.depths_and_mode[1]);
+    glGetIntegerv(GL_MATRIX_MODE, &s.depths_and_mode[2]);
+    glGetIntegerv(GL_FEEDBACK_BUFFER_SIZE, &s.depths_and_mode[3]);
+    glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, s.projection.data());
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, s.material.data());
+    return s;
+}
+
+// The overlay gives back every bit of the GL state it changed, whatever state it met, and the
+// first time a character is taken from freeglut too.
+TEST_F(Frame, TheOverlayGivesBackTheGLState) {
+    const char *const lines[] = {"Wq&%", "Wq&% 42"}; // taken the first time, then known
+    for (const char *line : lines) {
+        for (const bool lit : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << line << (lit ? ", lit" : ", unlit"));
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            gluLookAt(70.0, 18.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+            lit ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+            lit ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            lit ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glLineWidth(lit ? 1.0f : 3.0f);
+            glEnable(GL_COLOR_MATERIAL);
+            glColor4f(1.0f, 0.0f, 0.5f, 0.25f);
+            glRasterPos3f(0.0f, 23.0f, 0.0f);
+            const gl_state before = read_gl_state();
+
+            overlay_begin();
+            overlay_panel(10.0, 10.0, 200.0, 100.0, 0.6f);
+            overlay_text(line, 100.0, 40.0,
+                         {.cap_height = 30.0, .stroke = 3.0, .font = overlay_font::mono_roman},
+                         {1.0f, 0.8f, 0.2f, 1.0f}, overlay_align::centre);
+            overlay_end();
+
+            EXPECT_TRUE(read_gl_state() == before);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+    }
 }
 
 } // namespace

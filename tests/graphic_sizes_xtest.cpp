@@ -1,4 +1,5 @@
 // graphic_sizes_xtest.cpp: the frame in larger windows: the same view, fitted, with grown counters.
+#include "bonus.hpp"
 #include "bricker.hpp"
 #include "fake_platform.hpp"
 #include "game.hpp"
@@ -92,6 +93,36 @@ class SizedFrame : public ::testing::Test {
         graphic_display();
         graphic_display();
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    int brightness(int x, int y) const {
+        const std::uint8_t *p = at(x, y);
+        return std::max({p[0], p[1], p[2]});
+    }
+
+    // The width of the first stroke met going right from x along row y, in pixels: its
+    // coverage summed across it, each pixel's light above the background's over white's. The
+    // stroke's soft edge is a pixel wide on each side of its bright run.
+    double stroke_across(int x, int y) const {
+        while (x < screen().w && brightness(x, y) < 128) {
+            ++x;
+        }
+        int last = x;
+        while (last + 1 < screen().w && brightness(last + 1, y) >= 128) {
+            ++last;
+        }
+        const double background = brightness(std::max(0, x - 2), y);
+        double width = 0.0;
+        for (int i = std::max(0, x - 1); i <= std::min(screen().w - 1, last + 1); ++i) {
+            width += std::max(0.0, (brightness(i, y) - background) / (255.0 - background));
+        }
+        return width;
+    }
+
+    // The fitted picture's place, counted from the window's bottom row.
+    int fit_bottom() const {
+        const window_area fit = window_fit(screen().w, screen().h);
+        return screen().h - fit.y - fit.height;
     }
 
     const std::uint8_t *at(int x, int y) const {
@@ -202,6 +233,103 @@ TEST_F(SizedFrame, TheCountersGrowWithThePicture) {
         EXPECT_LE(std::abs(digits.left - x), static_cast<int>(5 * grown));
         EXPECT_LE(std::abs(digits.bottom - y), static_cast<int>(2 * grown));
     }
+}
+
+// In any picture but 640x480 the words are the overlay's: as large as at 640x480, grown, with
+// strokes as heavy as there (PAUSED 4 pixels, its hint and the counters' digits 2) and soft
+// edges, not the one-pixel steps of plain lines.
+TEST_F(SizedFrame, TheWordsAreSmoothAndAsHeavyAsAt640x480) {
+    const window_area fit = window_fit(screen().w, screen().h);
+    const double grown = window_growth(fit);
+    g_game->paused = 1;
+    draw();
+    g_game->paused = 0;
+    const auto row = [&](double picture_y) {
+        return fit_bottom() + static_cast<int>(std::lround(picture_y * grown));
+    };
+    // PAUSED's capitals stand 50 pixels tall on the baseline 238, the hint's 18 on 200; at
+    // 640x480 the ink of PAUSED is 245 by 54 pixels, the hint's 299 by 26.
+    struct line {
+        const char *what;
+        double below, above; // picture rows that hold it and nothing else
+        double wide, tall;   // its ink at 640x480
+        double stroke;       // its strokes' width there
+    };
+    for (const line &l : {line{"PAUSED", 228.0, 300.0, 245.0, 54.0, 4.0},
+                          line{"the hint", 185.0, 226.0, 299.0, 26.0, 2.0}}) {
+        SCOPED_TRACE(l.what);
+        const box ink = white_within(fit.x, row(l.below), fit.x + fit.width, row(l.above));
+        ASSERT_GT(ink.pixels, 0);
+        const double wide = (ink.right - ink.left + 1) / grown;
+        const double tall = (ink.top - ink.bottom + 1) / grown;
+        EXPECT_NEAR(wide, l.wide, 2.0 + 2.0 / grown);
+        EXPECT_NEAR(tall, l.tall, 2.0 + 2.0 / grown);
+        EXPECT_NEAR((ink.left + ink.right) / 2.0, fit.x + fit.width / 2.0, 2.0 + grown);
+        // The first letter's stem, a third of the way up the line (the P's, in both lines).
+        const int stem_row = ink.bottom + (ink.top - ink.bottom) / 3;
+
+        EXPECT_NEAR(stroke_across(ink.left - 2, stem_row), l.stroke * grown, 0.35 + 0.1 * grown);
+        // Soft edges: between the white strokes and the dark panel, pixels of every grey.
+        long soft = 0;
+        for (int y = ink.bottom; y <= ink.top; ++y) {
+            for (int x = ink.left; x <= ink.right; ++x) {
+                const int light = brightness(x, y);
+                soft += light > 60 && light < 200 ? 1 : 0;
+            }
+        }
+        // About a grey pixel on each side of a stroke for every stroke's width of white.
+        EXPECT_GT(static_cast<double>(soft) * l.stroke * grown * 2.0,
+                  static_cast<double>(ink.pixels))
+            << "of " << ink.pixels << " white, " << soft << " grey";
+    }
+    // The remaining bricks' 150: the 1's stem is 2 pixels of the picture wide.
+    draw();
+    const std::array<double, 2> point = projected(0.0, 23.0, 0.0);
+    const box digits = white_within(static_cast<int>(point[0]) - 2, static_cast<int>(point[1]) - 2,
+                                    static_cast<int>(point[0] + 40.0 * grown),
+                                    static_cast<int>(point[1] + 15.0 * grown));
+    ASSERT_GT(digits.pixels, 0);
+    EXPECT_NEAR(stroke_across(digits.left - 2, (digits.bottom + digits.top) / 2), 2.0 * grown,
+                0.35 + 0.1 * grown);
+}
+
+// The running bonuses stand in the top-left corner of the picture, grown with it, and nothing
+// else in the frame changes for them.
+TEST_F(SizedFrame, TheBonusStatusGrowsWithThePicture) {
+    const window_area fit = window_fit(screen().w, screen().h);
+    const double grown = window_growth(fit);
+    g_game->last_tick = 1000;
+    draw();
+    const std::vector<std::uint8_t> bare = g_swapped;
+    player &paddle = *g_game->players[0];
+    paddle.transverser_tick = 1000.0f;
+    paddle.speed_tick = 1000.0f;
+    paddle.inverser_tick = 1000.0f;
+    draw();
+    paddle.transverser_tick = kBonusOff;
+    paddle.speed_tick = kBonusOff;
+    paddle.inverser_tick = kBonusOff;
+    box changed;
+    for (int y = 0; y < screen().h; ++y) {
+        for (int x = 0; x < screen().w; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * screen().w + x) * 3;
+            if (std::memcmp(&bare[i], &g_swapped[i], 3) != 0) {
+                changed = {std::min(changed.left, x), std::max(changed.right, x),
+                           std::min(changed.bottom, y), std::max(changed.top, y),
+                           changed.pixels + 1};
+            }
+        }
+    }
+    ASSERT_GT(changed.pixels, 0);
+    // Laid out in the picture: its words from x 18, their capitals up to y 462 of 480.
+    const double left = (changed.left - fit.x) / grown;
+    const double right = (changed.right - fit.x) / grown;
+    const double top = (changed.top - fit_bottom()) / grown;
+    const double bottom = (changed.bottom - fit_bottom()) / grown;
+    EXPECT_NEAR(left, 18.0, 1.5 + 1.0 / grown);
+    EXPECT_NEAR(top, 463.0, 1.5 + 1.0 / grown);
+    EXPECT_LT(right, 200.0);
+    EXPECT_GT(bottom, 400.0);
 }
 
 } // namespace
