@@ -4,12 +4,10 @@
 #include "game.hpp"
 #include "graphic.hpp"
 #include "map.hpp"
+#include "overlay.hpp"
 #include "platform.hpp"
 #include "sound.hpp"
 #include "window.hpp"
-
-#include <GL/glu.h>
-#include <GL/glut.h>
 
 #include <algorithm>
 
@@ -26,88 +24,46 @@ constexpr const char *kHint = "SPACE to go on, Esc to quit";
 constexpr const char *kNewBest = "a new best";
 
 // Laid out on the game's 640x480 picture stretched over the viewport, y from the bottom, like
-// the pause's words; heights are of the stroke font's capitals, about 100 of its units.
+// the pause's words, and drawn as smooth at every size.
 constexpr double kLayoutWidth = kPictureWidth;
 constexpr double kLayoutHeight = kPictureHeight;
-constexpr double kTitleScale = 0.42;
-constexpr double kLineScale = 0.18;
-constexpr double kHintScale = 0.14;
+constexpr overlay_pen kTitlePen = {.cap_height = 42.0, .stroke = 3.5};
+constexpr overlay_pen kLinePen = {.cap_height = 18.0, .stroke = 2.0};
+constexpr overlay_pen kHintPen = {.cap_height = 14.0, .stroke = 1.5};
+constexpr overlay_colour kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr double kTitleBaseline = 300.0;
 constexpr double kFirstLineBaseline = 258.0;
 constexpr double kLineAdvance = 30.0;
-constexpr double kHintGap = 12.0;       // more room above the hint than between the lines
-constexpr float kTitleLineWidth = 3.5f; // px at 480 rows of viewport, more on a taller one
-constexpr float kLineWidth = 2.0f;
-constexpr float kHintLineWidth = 1.5f;
+constexpr double kHintGap = 12.0; // more room above the hint than between the lines
+// The last frame is dimmed, and under the words a darker panel takes out the rest, as for the
+// pause: white on it stays readable over the brightest field.
 constexpr float kDimAlpha = 0.55f;
 constexpr float kPanelAlpha = 0.8f;
 constexpr double kPanelMargin = 24.0;
 constexpr double kPanelAbove = 356.0;
 
-double stroke_width(const std::string &text, double scale) {
-    return scale * glutStrokeLength(GLUT_STROKE_ROMAN,
-                                    reinterpret_cast<const unsigned char *>(text.c_str()));
-}
-
-void centred_line(const std::string &text, double baseline, double scale, float line_width,
-                  double viewport_rows) {
-    glLineWidth(line_width * static_cast<float>(viewport_rows / kLayoutHeight));
-    glPushMatrix();
-    glTranslated((kLayoutWidth - stroke_width(text, scale)) / 2.0, baseline, 0.0);
-    glScaled(scale, scale, 1.0);
-    for (const char c : text) {
-        glutStrokeCharacter(GLUT_STROKE_ROMAN, c);
-    }
-    glPopMatrix();
-}
-
-void black_quad(double left, double bottom, double right, double top, float alpha) {
-    glColor4f(0.0f, 0.0f, 0.0f, alpha);
-    glRectd(left, bottom, right, top);
-}
-
 void draw_panel(const std::vector<std::string> &lines) {
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LINE_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0.0, kLayoutWidth, 0.0, kLayoutHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    black_quad(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
     const double hint_baseline =
         kFirstLineBaseline - kLineAdvance * static_cast<double>(lines.size()) - kHintGap;
     double widest =
-        std::max(stroke_width(kTitleWords, kTitleScale), stroke_width(kHint, kHintScale));
+        std::max(overlay_text_width(kTitleWords, kTitlePen), overlay_text_width(kHint, kHintPen));
     for (const std::string &line : lines) {
-        widest = std::max(widest, stroke_width(line, kLineScale));
+        widest = std::max(widest, overlay_text_width(line.c_str(), kLinePen));
     }
+    const double middle = kLayoutWidth / 2.0;
     const double half_panel = widest / 2.0 + kPanelMargin;
-    black_quad(kLayoutWidth / 2.0 - half_panel, hint_baseline - kPanelMargin,
-               kLayoutWidth / 2.0 + half_panel, kPanelAbove, kPanelAlpha);
-    glDisable(GL_BLEND);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    const double rows = viewport[3];
-    centred_line(kTitleWords, kTitleBaseline, kTitleScale, kTitleLineWidth, rows);
+    overlay_begin();
+    overlay_panel(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
+    overlay_panel(middle - half_panel, hint_baseline - kPanelMargin, middle + half_panel,
+                  kPanelAbove, kPanelAlpha);
+    overlay_text(kTitleWords, middle, kTitleBaseline, kTitlePen, kWhite, overlay_align::centre);
     double baseline = kFirstLineBaseline;
     for (const std::string &line : lines) {
-        centred_line(line, baseline, kLineScale, kLineWidth, rows);
+        overlay_text(line.c_str(), middle, baseline, kLinePen, kWhite, overlay_align::centre);
         baseline -= kLineAdvance;
     }
-    centred_line(kHint, hint_baseline, kHintScale, kHintLineWidth, rows);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopAttrib();
+    overlay_text(kHint, middle, hint_baseline, kHintPen, kWhite, overlay_align::centre);
+    overlay_end();
 }
 
 void show(const std::vector<std::string> &lines) {
