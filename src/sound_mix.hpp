@@ -20,8 +20,9 @@ constexpr std::size_t kVoiceCap = 16;
 constexpr float kMixCeiling = 0.89f;
 
 // The loudest the mix is let be, as its RMS over a few milliseconds before the player's volume,
-// as a share of full scale (-14 dB). No sound alone reaches it: the loudest, the buzz of a
-// refused split, measures -14.6 dB at its loudest and -18.9 dB over its loudest 400 ms. A crowd
+// as a share of full scale (-14 dB). No sound of one hit alone reaches it: the loudest, the buzz
+// of a refused split, measures -14.6 dB at its loudest this way, and -18.9 dB over its loudest
+// 400 ms. A crowd
 // above it is brought down to it, so that no 400 ms of play is more than 6 dB louder than the
 // loudest sound alone, at every volume.
 constexpr double kMixLoudness = 0.2;
