@@ -329,7 +329,7 @@ void sound_finish() {
     for (std::uint32_t waited = 0; waited < kLongestFinishMs; waited += kFinishStepMs) {
         {
             const audio_lock locked;
-            if (shared.mixer.muted || sound_mixer_playing(shared.mixer) == 0) {
+            if (shared.mixer.muted || !sound_mixer_sounding(shared.mixer)) {
                 return;
             }
         }

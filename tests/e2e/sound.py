@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-# sound.py: the real game heard through SDL's disk driver: silence, sounds, their onset, the mute.
+# sound.py: the real game heard through SDL's disk driver: silence, sounds, their onset, the mute,
+# and the loudness of the greatest crowds against the loudest lone sound.
 """Each scenario runs the game with SDL_AUDIODRIVER=disk, which writes what the device would play
 into a file of raw samples (16-bit, stereo, 44.1 kHz) at the pace of a real device:
 SDL_DISKAUDIODELAY, the pause between two buffers, is the buffer's own length, as the classic
@@ -13,11 +14,17 @@ notes the game's clock as it does, and the game records its play, which holds th
 pass. A sound's onset is then the moment the buffer that holds it was written, plus its place in
 that buffer, against the pass that started it.
 
+Loudness is the RMS of the loudest 400 ms of a file, in dB of full scale. The lone_sounds tool
+(CIRKULON_E2E_LONE_SOUNDS names it) plays every sound of the game alone through the same driver,
+and the loudest of them is the measure the crowds of play are held to.
+
 Run: with-xvfb sound.py --game build/cirkulon --picture data/menu.bmp
      --wm-close build/tests/e2e/wm_close [SCENARIO...]
 """
 
 import array
+import itertools
+import math
 import os
 import subprocess
 import sys
@@ -56,6 +63,14 @@ FIRST_BOUNCE_S = 6.0  # the one ball reaches the paddle well within this of the 
 WRITE_TIMEOUT = 10.0  # s for the file to reach a moment asked for
 QUIET_TIMEOUT = 5.0  # s for the file to fall silent once the last sound has played
 SETTLE_S = 1.5  # s: longer than any sound of play but the mother brick's and the last ball's
+LONE_SOUNDS = os.environ.get("CIRKULON_E2E_LONE_SOUNDS", "")
+LONE_DIR = "lone"  # where lone_sounds writes its file, beside the game's working directory
+LONE_GAP_S = 0.3  # the tool leaves more silence than this between two sounds, and no sound less
+LOUDNESS_WINDOW = int(0.4 * RATE)  # frames: loudness is measured over 400 ms
+LOUDER_LIMIT_DB = 6.0  # no 400 ms of play is louder than the loudest lone sound by more
+SPLIT_HOLD_S = 4.0  # s of holding D: the balls reach their limit in about 0.5 s, then D buzzes
+TURN_AWAY_S = 3.0  # s of holding Right: the paddle turns away and the balls fall past it
+LOSS_TIMEOUT = 30.0  # s for the last of 4096 balls to fall once the paddle has turned
 
 
 def frames_written(game):
@@ -276,6 +291,94 @@ def expect_peak(least, most):
     return run
 
 
+def loudest(values, first=0, last=None):
+    """The loudest LOUDNESS_WINDOW frames of `values` that start from `first` to `last`, as
+    (dB RMS of full scale, the frame it starts at); values end in silence."""
+    last = len(values) if last is None else last
+    padded = list(values) + [0] * LOUDNESS_WINDOW
+    sums = list(itertools.accumulate((value * value for value in padded), initial=0))
+    start = max(range(first, max(first + 1, last)),
+                key=lambda at: sums[at + LOUDNESS_WINDOW] - sums[at])
+    energy = sums[start + LOUDNESS_WINDOW] - sums[start]
+    if energy == 0:
+        return float("-inf"), start
+    return 10 * math.log10(energy / (LOUDNESS_WINDOW * FULL_SCALE * FULL_SCALE)), start
+
+
+def lone_sound_spans(values):
+    """The (first, last) frames of each sound in a file of sounds apart by LONE_GAP_S."""
+    spans, first, quiet = [], None, 0
+    for at, value in enumerate(values):
+        if value != 0:
+            if first is None:
+                first = at
+            quiet, end = 0, at + 1
+        elif first is not None:
+            quiet += 1
+            if quiet > LONE_GAP_S * RATE:
+                spans.append((first, end))
+                first = None
+    if first is not None:
+        spans.append((first, end))
+    return spans
+
+
+def measure_lone_sounds():
+    """Every sound of the game alone through the disk driver: keeps the loudest, by the loudness
+    of its loudest 400 ms, in `game.lone_db`."""
+    @step("every sound played alone by lone_sounds, each measured over its loudest 400 ms")
+    def run(game):
+        if not LONE_SOUNDS:
+            raise Failure("CIRKULON_E2E_LONE_SOUNDS must name the built lone_sounds tool")
+        where = os.path.join(game.outdir, LONE_DIR)
+        os.mkdir(where)
+        done = subprocess.run([LONE_SOUNDS], cwd=where, env={**game.env, **DISK},
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                              check=False)
+        if done.returncode != 0:
+            raise Failure(f"lone_sounds ended with {done.returncode}: {done.stderr!r}")
+        names = done.stdout.decode().split()
+        with open(os.path.join(where, AUDIO_FILE), "rb") as heard:
+            data = heard.read()
+        values = array.array("h")
+        values.frombytes(data[:len(data) - len(data) % FRAME_BYTES])
+        if sys.byteorder != "little":
+            values.byteswap()
+        values = values[0::CHANNELS]
+        spans = lone_sound_spans(values)
+        if len(spans) != len(names):
+            raise Failure(f"{len(spans)} sounds in the file of lone_sounds, which played "
+                          f"{len(names)}")
+        loudness = {name: loudest(values[first:last])[0]
+                    for name, (first, last) in zip(names, spans)}
+        name = max(loudness, key=loudness.get)
+        game.lone_db = loudness[name]
+        game.notes.append(f"the loudest lone sound: {name}, {game.lone_db:.1f} dB; "
+                          + ", ".join(f"{other} {db:.1f}" for other, db in loudness.items()
+                                      if other in ("mother", "last_ball", "start")))
+    return run
+
+
+def expect_loudness_within(phases):
+    """No 400 ms of the file is louder than the loudest lone sound by more than LOUDER_LIMIT_DB;
+    notes the loudest 400 ms that start in each phase, from one mark to the next."""
+    @step(f"no 400 ms is louder than the loudest lone sound by more than {LOUDER_LIMIT_DB:g} dB")
+    def run(game):
+        values = samples(game)
+        bounds = [game.marks[name] for name in phases] + [len(values)]
+        found = []
+        for name, first, last in zip(phases, bounds, bounds[1:]):
+            db, start = loudest(values, first, last)
+            found.append(db)
+            game.notes.append(f"{name}: the loudest 400 ms {db:.1f} dB, "
+                              f"{db - game.lone_db:+.1f} dB on the loudest lone sound, at "
+                              f"{ms(start - first) / 1000:.1f} s in")
+        if max(found) > game.lone_db + LOUDER_LIMIT_DB:
+            raise Failure(f"400 ms of {max(found):.1f} dB, "
+                          f"{max(found) - game.lone_db:.1f} dB over the loudest lone sound")
+    return run
+
+
 def expect_no_sound_file():
     @step("no sound file written")
     def run(game):
@@ -366,6 +469,14 @@ SCENARIOS = [
              [press_start(), expect_play(), hold_key("d", 4.0), expect_running(4.0),
               expect_peak(FULL_SCALE // 4, CEILING), key_down("Escape"), expect_exit(0)],
              env=TIMED_DISK),
+    # D held up to the ball limit and on, then the paddle turned away: thousands of hits a pass
+    # and then thousands of balls lost, every 400 ms of it within 6 dB of the loudest lone sound.
+    Scenario("crowds-stay-in-proportion",
+             [measure_lone_sounds(), press_start(), expect_play(), mark("holding D"),
+              hold_key("d", SPLIT_HOLD_S), mark("losing the balls"),
+              hold_key("Right", TURN_AWAY_S), expect_exit(0, within=LOSS_TIMEOUT),
+              expect_loudness_within(["holding D", "losing the balls"])],
+             env=DISK),
     # The volume scales the sound; 0 is silence.
     Scenario("volume-zero-is-silence",
              [mark("title"), press_start(), expect_play(), tap("g"), expect_running(2.0),
