@@ -106,6 +106,8 @@ int session_run(const session_choice &choice) {
             return 1;
         }
     }
+    // A display that goes away in play leaves the recording replayable up to there.
+    platform_on_display_lost(recorder_cut_short);
     game_init();
     score_store store;
     score_table best = choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
