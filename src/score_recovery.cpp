@@ -139,10 +139,12 @@ bool within_budget() {
     return !g_budget.spent;
 }
 
-// The game as the leftover's recording leaves it, or why there is none.
+// The game as the leftover's recording leaves it, or why there is none: where its replay
+// parts from it, or that it asked more than its budget.
 struct replayed {
     std::optional<score_entry> game;
     std::string fault;
+    bool too_long = false;
 };
 
 replayed replay_leftover(const std::string &path, int fd) {
@@ -159,7 +161,7 @@ replayed replay_leftover(const std::string &path, int fd) {
     const replay_result result =
         replay_run(script, {start_game, nullptr, within_budget, nullptr, nullptr, nullptr}, play);
     if (g_budget.spent) {
-        return {std::nullopt, "its replay runs longer than its game could have"};
+        return {std::nullopt, "it runs longer than its game could have", true};
     }
     if (result.outcome != replay_outcome::ended && result.outcome != replay_outcome::finished) {
         return {std::nullopt,
@@ -202,7 +204,10 @@ void recover(const std::string &directory, std::int64_t now, const leftover &lef
     if (!replay.game) {
         if (left.kind == leftover_kind::crashed) {
             unlink(path.c_str());
-            say_removed(left, path, "its replay cannot run through it (" + replay.fault + ")");
+            say_removed(left, path,
+                        replay.too_long
+                            ? "its replay runs longer than its game could have"
+                            : "its replay cannot run through it (" + replay.fault + ")");
         } else {
             std::fprintf(stderr,
                          "cirkulon: %s is not in the high scores, and its replay cannot run "
@@ -249,6 +254,13 @@ void score_recovery_start(score_recovery &recovery, const std::string &directory
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != game) {
             _exit(0);
         }
+        // It keeps nothing of the game's open but standard error, for its lines: a pipe that
+        // the game records into must see its end when the game closes it.
+        const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nothing >= 0) {
+            dup2(nothing, STDOUT_FILENO);
+        }
+        closefrom(STDERR_FILENO + 1);
         static_cast<void>(setpriority(PRIO_PROCESS, 0, kNiceness));
         score_recovery_run(directory, now, say_unreadable);
         _exit(0);

@@ -300,6 +300,21 @@ TEST_F(ScoreStoreTest, ADirectoryThatCannotBeMadeLeavesPlayUnscored) {
     EXPECT_FALSE(score_store_enter(store, {900, 0, 1, 2, 1, {}}, true).known);
 }
 
+// A table that cannot be read (here a directory in its place) is said once, at the start, and
+// not again when the game ends; the game is not entered, and its recording is not deleted.
+TEST_F(ScoreStoreTest, ATableThatCannotBeReadIsSaidOnce) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((directory_ + "/" + kScoresFile).c_str(), 0755), 0);
+    ::testing::internal::CaptureStderr();
+    const score_place placed = play(60, passes_to(2600));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(placed.known);
+    EXPECT_EQ(said, "cirkulon: cannot read the high scores: " + directory_ + "/" + kScoresFile +
+                        ": Is a directory\n");
+    ASSERT_EQ(recordings().size(), 1u);
+    EXPECT_EQ(recordings().begin()->rfind("playing-", 0), 0u) << "it waits for a start";
+}
+
 // Games in processes of their own, all ending at the same moment: every one is entered.
 TEST_F(ScoreStoreTest, GamesEndingAtOnceAreAllEntered) {
     constexpr int kGames = 8;

@@ -14,11 +14,16 @@ under a clock set far from today.
                                       one, read the table the game wrote without calling it
                                       damaged
 
+  store_crashes.py syncs STORE_GAME   measures the end-of-game write of a game entering a full
+                                      table, and its four fsync calls, medians of 11 runs
+                                      (under strace -ttt -T, which adds a little of its own)
+
 STORE_GAME is tests/robust/store_game.cpp's program. Each case has a data directory of its own.
 """
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -158,11 +163,50 @@ def check_dates(game):
     return faults
 
 
+# A call as strace -ttt -T writes it: when, its name, its arguments, and how long it took.
+TIMED_CALL = re.compile(r"^([\d.]+) (\w+)\((.*)\) += .* <([\d.]+)>$")
+SYNC_RUNS = 11
+
+
+def measure_syncs(game):
+    whole_ms, syncs_ms = [], []
+    with tempfile.TemporaryDirectory() as scratch:
+        for run_number in range(SYNC_RUNS):
+            data = os.path.join(scratch, str(run_number))
+            fill(game, data)
+            trace = os.path.join(scratch, f"{run_number}.trace")
+            done = run(["strace", "-qq", "-ttt", "-T", "-e", "trace=access,fsync", "-o", trace,
+                        game, "play", str(GAME_MS)], data)
+            if done.returncode != 0:
+                raise SystemExit(f"the traced game: status {done.returncode}: {done.stderr}")
+            begun = ended = None
+            synced = 0.0
+            with open(trace, encoding="utf-8") as lines:
+                for line in lines:
+                    found = TIMED_CALL.match(line)
+                    if found is None:
+                        continue
+                    when, name, args, took = found.groups()
+                    if BEGINS in args:
+                        begun = float(when)
+                    elif ENDS in args:
+                        ended = float(when)
+                    elif name == "fsync" and begun is not None and ended is None:
+                        synced += float(took)
+            whole_ms.append((ended - begun) * 1000)
+            syncs_ms.append(synced * 1000)
+    for what, figures in (("the end-of-game write", whole_ms), ("its fsync calls", syncs_ms)):
+        print(f"{what}: {statistics.median(figures):.2f} ms, median of {SYNC_RUNS} "
+              f"({min(figures):.2f} to {max(figures):.2f})")
+    return []
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("kills", "dates"):
+    checks = {"kills": check_kills, "dates": check_dates, "syncs": measure_syncs}
+    if len(argv) != 3 or argv[1] not in checks:
         print(__doc__, file=sys.stderr)
         return 2
-    faults = check_kills(argv[2]) if argv[1] == "kills" else check_dates(argv[2])
+    faults = checks[argv[1]](argv[2])
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0
