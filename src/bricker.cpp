@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
@@ -41,7 +40,7 @@ constexpr int kSphereStacks = 4;
 // The colour's quotient is a float division, unlike the double arithmetic elsewhere: 777
 // gives 0.777f + 0.5, which is not always the double 1.277 rounded.
 float random_color_component() {
-    const int draw = std::rand() % kColorSteps;
+    const std::int32_t draw = field_random_draw(g_game->random) % kColorSteps;
     const float fraction = static_cast<float>(draw) / static_cast<float>(kColorSteps);
     return static_cast<float>(static_cast<double>(fraction) + static_cast<double>(kColorBase));
 }
@@ -297,7 +296,7 @@ void bricker_create(float r, float theta, float phi, float core_radius, float ha
     if (brick == nullptr) {
         return;
     }
-    const int height = std::rand() % kHeightSteps + kBaseHeight;
+    const std::int32_t height = field_random_draw(g_game->random) % kHeightSteps + kBaseHeight;
     place_polar(*brick, r, theta, phi, height);
     brick->core_radius = core_radius;
     brick->halo_radius = halo_radius;

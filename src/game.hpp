@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ending.hpp"
+#include "field_random.hpp"
 
 #include <SDL.h>
 
@@ -35,7 +36,8 @@ struct game {
     std::uint32_t start_tick;  // ms: clock when play began, moved on by the length of each pause
     play_ending ending;        // how play ended; none while it goes on
     std::vector<happening>
-        *happenings; // the runner's list for the pass under way; none: none noted
+        *happenings;     // the runner's list for the pass under way; none: none noted
+    field_random random; // the field's draws: every game's start-up seeds it as unseeded
 };
 
 // The one global: set once by game_init, never changed or released.

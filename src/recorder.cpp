@@ -358,7 +358,7 @@ std::string header() {
     return std::string("# A game of Cirkulon, recorded by cirkulon ") + CIRKULON_VERSION + when +
            ".\n"
            "# Watch it with: cirkulon --play FILE; check it with: cirkulon-replay FILE.\n"
-           "# Every game starts from the same field (the C library's rand, as never seeded),\n"
+           "# Every game starts from the same field (the game's generator, as never seeded),\n"
            "# so a recording holds no seed: only the clock's readings and the events.\n";
 }
 

@@ -163,7 +163,7 @@ class BrickPairs : public GameTest {
             TearDown();
             SetUp();
             std::mt19937 random(seed);
-            std::srand(seed); // the bricks' colours and heights
+            field_random_seed(g_game->random, seed); // the bricks' colours and heights
             build(random);
             const std::int32_t score = g_game->score;
             const bool on = paddle().transverser_tick != kBonusOff;

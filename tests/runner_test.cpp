@@ -36,7 +36,6 @@ class RunnerTest : public ::testing::Test {
     void SetUp() override {
         fake_platform_install();
         g_heard.clear();
-        std::srand(1);
         game_init();
         run_ = runner{};
         run_.listeners.push_back({heard_start, heard_pass_begin, heard_pass_end, heard_end});
@@ -183,8 +182,8 @@ TEST_F(RunnerTest, EveryGameStartsAsTheFirstDidInAFreshProcess) {
     ASSERT_EQ(pass(), play_ending::escape);
     ASSERT_EQ(g_game->paused, 1);
     ASSERT_EQ(g_game->pause_held, 1);
-    std::srand(77);
-    std::rand();
+    field_random_seed(g_game->random, 77);
+    field_random_draw(g_game->random);
 
     g_clock.now = 1000;
     g_clock.step = 0;

@@ -28,7 +28,6 @@ class SoundTest : public ::testing::Test {
 
     void begin(const runner_listener &listener) {
         fake_platform_install();
-        std::srand(1);
         game_init();
         sound_choose({});
         sound_open_without_device(kRate);
