@@ -56,8 +56,8 @@ platform_hooks platform_current_hooks();
 // Deliberately so, and it binds: the number and the order of the clock's readings are part of
 // the recording format. A recording replays by handing each reading back in turn, so a reading
 // added anywhere in play (one more platform_ticks() in the paddle's update, say) shifts every
-// reading after it: that one added call parts 4 of the 83 trace tests and both recordings of
-// 0.2.0 from their recorded ends. Whatever only looks at the game (the drawing, the sound, the
+// reading after it: that one added call parts both recordings of 0.2.0, and the traces whose
+// clock steps between readings, from their recorded ends. Whatever only looks at the game (the drawing, the sound, the
 // scores) reads its state after the pass, never this clock.
 inline std::uint32_t platform_ticks() {
     platform_detail::reading_runs &runs = platform_detail::g_runs;
