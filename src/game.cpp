@@ -40,11 +40,6 @@ void forget_earlier_play() {
 
 } // namespace
 
-double game_elapsed_ms() {
-    const std::uint32_t dt = platform_ticks() - g_game->last_tick;
-    return static_cast<double>(dt);
-}
-
 void game_init() {
     g_game = new (std::nothrow) game{};
     if (g_game == nullptr) {

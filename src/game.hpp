@@ -3,6 +3,7 @@
 
 #include "ending.hpp"
 #include "field_random.hpp"
+#include "platform.hpp"
 
 #include <SDL.h>
 
@@ -44,8 +45,12 @@ struct game {
 extern game *g_game;
 
 // Milliseconds since the previous simulation step, from a fresh clock reading. Unsigned
-// arithmetic keeps it small across the clock's wrap at 2^32.
-double game_elapsed_ms();
+// arithmetic keeps it small across the clock's wrap at 2^32. Inline: a step at the ball limit
+// takes twelve thousand of them.
+inline double game_elapsed_ms() {
+    const std::uint32_t dt = platform_ticks() - g_game->last_tick;
+    return static_cast<double>(dt);
+}
 
 // Allocates the zero-filled game record and stores it in g_game.
 void game_init();
