@@ -206,13 +206,13 @@ constexpr auto kRules = std::to_array<option_rule>({
     {.name = "version", .help = "print the version and exit", .set = set_version},
 });
 
-// getopt_long's rules, made from the table: a long option's value is its short name, or its
-// place in the table above every character.
+// getopt_long's rules, made from the table.
 struct getopt_rules {
     std::string short_options;
     std::vector<option> long_options;
 };
 
+// A long option's value is its short name, or its place in the table above every character.
 int getopt_value(std::size_t index) {
     const char short_name = kRules[index].short_name;
     return short_name != '\0' ? short_name : kFirstLongOnly + static_cast<int>(index);
@@ -237,13 +237,13 @@ getopt_rules getopt_rules_of_table() {
     return rules;
 }
 
-const option_rule *rule_of_getopt_value(int value) {
-    for (std::size_t i = 0; i < kRules.size(); ++i) {
-        if (getopt_value(i) == value) {
-            return &kRules[i];
-        }
+// The rule of a value that getopt_long returned: every value but -1, '?' and ':' is the table's.
+const option_rule &rule_of_getopt_value(int value) {
+    if (value >= kFirstLongOnly) {
+        return kRules[static_cast<std::size_t>(value - kFirstLongOnly)];
     }
-    return nullptr;
+    return *std::find_if(kRules.begin(), kRules.end(),
+                         [value](const option_rule &rule) { return rule.short_name == value; });
 }
 
 // How an option is written with its value: "--scale N", "--play-best [N]".
@@ -346,22 +346,19 @@ options_result options_parse(int argc, const char *const argv[]) {
         if (found == '?') {
             return failure(refusal(at < argc ? argv[at] : "", optopt));
         }
-        const option_rule *rule = rule_of_getopt_value(found == ':' ? optopt : found);
-        if (rule == nullptr) {
-            continue;
-        }
-        const std::string name = std::string("--") + rule->name;
+        const option_rule &rule = rule_of_getopt_value(found == ':' ? optopt : found);
+        const std::string name = std::string("--") + rule.name;
         if (found == ':') {
-            return failure(name + " needs " + missing_value(rule->value));
+            return failure(name + " needs " + missing_value(rule.value));
         }
         // A value that may be left out may also follow as a word of its own, --play-best 3.
         const char *value = optarg;
         int number = 0;
-        if (rule->value_optional && value == nullptr && optind < argc &&
+        if (rule.value_optional && value == nullptr && optind < argc &&
             whole_number(argv[optind], number)) {
             value = argv[optind++];
         }
-        if (const value_fault fault = rule->set(reading, value)) {
+        if (const value_fault fault = rule.set(reading, value)) {
             return failure(name + " " + *fault);
         }
     }

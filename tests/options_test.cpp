@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -406,26 +408,22 @@ std::string entry_of(const std::string &text) {
 std::set<std::string> synopsis_words(std::string text) {
     std::replace(text.begin(), text.end(), '|', ' ');
     std::set<std::string> found;
-    std::string option;
+    std::string option; // the option just read, until the next word says whether a value follows
     std::istringstream words(text);
     for (std::string word; words >> word;) {
         const bool bracketed = word.starts_with("[");
-        const std::size_t start = word.find_first_not_of('[');
-        const std::size_t end = word.find_last_not_of(']');
-        const std::string bare =
-            start == std::string::npos ? "" : word.substr(start, end - start + 1);
-        if (bare.starts_with("-")) {
-            if (!option.empty()) {
-                found.insert(option);
-            }
-            option = bare;
-        } else if (!option.empty() && !bare.empty() &&
-                   std::isupper(static_cast<unsigned char>(bare[0])) != 0) {
-            found.insert(option + (bracketed ? " [" + bare + "]" : " " + bare));
-            option.clear();
-        } else if (!option.empty()) {
+        std::erase(word, '[');
+        std::erase(word, ']');
+        if (!option.empty() && !word.empty() &&
+            std::isupper(static_cast<unsigned char>(word[0])) != 0) {
+            option.append(bracketed ? " [" : " ").append(word).append(bracketed ? "]" : "");
+        }
+        if (!option.empty()) {
             found.insert(option);
             option.clear();
+        }
+        if (word.starts_with("-")) {
+            option = word;
         }
     }
     if (!option.empty()) {
