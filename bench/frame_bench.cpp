@@ -270,11 +270,9 @@ bool replay_recording(const std::string &path) {
         std::fprintf(stderr, "frame bench: cannot read the recording %s\n", path.c_str());
         return false;
     }
-    // glibc's unseeded state: the field every game builds.
-    const auto seed = [] { std::srand(1); };
     runner play;
     const replay_result result =
-        replay_run(script, {seed, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
+        replay_run(script, {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
     return result.outcome == replay_outcome::ended || result.outcome == replay_outcome::finished;
 }
 
@@ -368,7 +366,7 @@ int main(int argc, char **argv) {
     graphic_create(0);
     input_create();
     player_create(0);
-    std::srand(1);
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
     map_create();
     physics_create();
     bench::stand_the_bricks();

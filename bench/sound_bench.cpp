@@ -69,7 +69,7 @@ __attribute__((noinline)) void sound_bench_pass(const field_copy &field, happeni
     field.restore();
     physics_update();
     if (heard) {
-        sound_player_listener().pass_ended(list);
+        sound_player_listener().pass_ended(platform_pass{}, list);
     }
     g_game->happenings = nullptr;
 }

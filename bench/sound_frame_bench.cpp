@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
     graphic_create(0);
     input_create();
     player_create(0);
-    std::srand(1);
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
     map_create();
     physics_create();
     stand_the_bricks();

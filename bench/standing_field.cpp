@@ -61,7 +61,7 @@ field_copy build_field(int ball_count) {
         player_create(0);
     }
     g_game->map = nullptr; // the previous field is left where it is: a bench runs once
-    std::srand(1);
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
     map_create();
     std::mt19937 random(2024);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

@@ -60,37 +60,35 @@ void time_in_pairs(benchmark::State &state, const char *off_name, const char *on
     state.counters["cost_pct"] = 100.0 * (on_median / off_median - 1.0);
 }
 
-// A pass as the game loop runs it, the input drained and physics_update, then the recorder's
-// end of the pass: once on the bare fake clock, once with the recorder's hooks around it,
-// writing to /dev/null as the game writes its file.
+// A pass as the game loop runs it, the input drained, physics_update and the pass's record
+// taken from the seam, then the recorder writing that record to /dev/null as the game writes
+// its file, or not.
 void BM_StepRecording(benchmark::State &state) {
     const field_copy field = build_field(static_cast<int>(state.range(0)));
-    const platform_hooks bare = platform_current_hooks();
     std::string error;
     if (!recorder_open("/dev/null", "/dev/null", true, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     recorder_begin();
-    const platform_hooks recording = platform_current_hooks();
     const runner_listener recorder = recorder_listener();
+    platform_pass input;
     happening_list happenings;
     const auto timed_pass = [&](bool recorded) {
-        platform_set_hooks(recorded ? recording : bare);
         field.restore();
         SDL_Event event{};
         const auto start = bench_clock::now();
         while (platform_poll_event(&event) != 0) {
         }
         physics_update();
+        platform_take_pass(input);
         if (recorded) {
-            recorder.pass_ended(happenings);
+            recorder.pass_ended(input, happenings);
         }
         return seconds_since(start);
     };
     time_in_pairs(state, "unrecorded", "recorded", timed_pass, [](std::size_t) {});
     recorder_close();
-    platform_set_hooks(bare);
     state.counters["balls"] = static_cast<double>(field.balls.size());
 }
 
@@ -133,14 +131,15 @@ void BM_StepCounted(benchmark::State &state) {
 }
 
 // The pass of BM_StepRecording in one function of its own, so that callgrind counts it alone.
-[[gnu::noinline]] void recordable_pass(const runner_listener *recorder,
+[[gnu::noinline]] void recordable_pass(const runner_listener *recorder, platform_pass &input,
                                        const happening_list &happenings) {
     SDL_Event event{};
     while (platform_poll_event(&event) != 0) {
     }
     physics_update();
+    platform_take_pass(input);
     if (recorder != nullptr) {
-        recorder->pass_ended(happenings);
+        recorder->pass_ended(input, happenings);
     }
 }
 
@@ -156,10 +155,11 @@ void BM_PassCounted(benchmark::State &state) {
     }
     recorder_begin();
     const runner_listener recorder = recorder_listener();
+    platform_pass input;
     const happening_list happenings;
     for (auto _ : state) {
         field.restore();
-        recordable_pass(recorded ? &recorder : nullptr, happenings);
+        recordable_pass(recorded ? &recorder : nullptr, input, happenings);
     }
     recorder_close();
 }

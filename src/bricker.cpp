@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
@@ -41,7 +40,7 @@ constexpr int kSphereStacks = 4;
 // The colour's quotient is a float division, unlike the double arithmetic elsewhere: 777
 // gives 0.777f + 0.5, which is not always the double 1.277 rounded.
 float random_color_component() {
-    const int draw = std::rand() % kColorSteps;
+    const std::int32_t draw = field_random_draw(g_game->random) % kColorSteps;
     const float fraction = static_cast<float>(draw) / static_cast<float>(kColorSteps);
     return static_cast<float>(static_cast<double>(fraction) + static_cast<double>(kColorBase));
 }
@@ -61,20 +60,35 @@ bool overlaps_on_axis(float brick, float ball, double reach) {
     return reach > difference;
 }
 
+// What the touches of a brick pass read of the game record, read once for the whole pass: at
+// the ball limit a pass has thousands of touches.
+struct brick_pass {
+    game &record;
+    map &field;
+    player &paddle;
+    happening_list *noted; // the pass's happenings, when anybody listens for them
+};
+
+void note(const brick_pass &pass, const happening &what) {
+    if (pass.noted != nullptr) {
+        pass.noted->push_back(what);
+    }
+}
+
 // Counts a hit: the mother brick counts only once it is alone in the list.
-void count_hit(bricker &brick) {
-    map &field = *g_game->map;
+void count_hit(const brick_pass &pass, bricker &brick) {
+    map &field = pass.field;
     const bool alone = field.brickers == &brick && brick.next == nullptr;
     if (brick.is_mother != 0 && !alone) {
-        happenings_note({happening_kind::brick_touched});
+        note(pass, {happening_kind::brick_touched});
         return;
     }
     field.remaining -= 1;
     brick.is_hit = 1;
-    g_game->score += kHitScore;
-    happenings_note({.kind = brick.is_mother != 0 ? happening_kind::mother_counted
-                                                  : happening_kind::brick_touched,
-                     .points = kHitScore});
+    pass.record.score += kHitScore;
+    note(pass, {.kind = brick.is_mother != 0 ? happening_kind::mother_counted
+                                             : happening_kind::brick_touched,
+                .points = kHitScore});
 }
 
 // The balls as one brick pass sees them, sorted into a grid of square cells over the box that
@@ -224,21 +238,21 @@ struct brick_centre {
     vec3 point{};
 };
 
-void touch(bricker &brick, roller &ball, brick_centre &centre) {
-    player &paddle = *g_game->players[0];
+void touch(const brick_pass &pass, bricker &brick, roller &ball, brick_centre &centre) {
+    player &paddle = pass.paddle;
     // A counted brick stays in the test for the rest of the pass: every further ball that
     // overlaps it counts it again.
-    count_hit(brick);
+    count_hit(pass, brick);
     if (paddle.transverser_tick == kBonusOff) {
         if (!centre.known) {
             centre = {true, sphere2cart(brick.r, brick.theta, brick.phi)};
         }
         roller_turn_away(ball, centre.point);
-        happenings_note({happening_kind::brick_bounce});
+        note(pass, {happening_kind::brick_bounce});
     } else if (bonus_expired(paddle.transverser_tick, platform_ticks(), kTransverserLimitMs)) {
         // Pass-through ends only on a touch, and this touch still passes through.
         paddle.transverser_tick = kBonusOff;
-        happenings_note({happening_kind::bonus_ended, bonus_kind::transverser});
+        note(pass, {happening_kind::bonus_ended, bonus_kind::transverser});
     }
 }
 
@@ -251,7 +265,7 @@ bool touches(const bricker &brick, const ball_entry &entry) {
 // Tests the brick against the balls that can reach it and handles every touch in list order.
 // Within one cell the balls are in list order already; from several cells, the touches are
 // gathered and put in list order first.
-void hit_balls(bricker &brick, ball_grid &grid) {
+void hit_balls(const brick_pass &pass, bricker &brick, ball_grid &grid) {
     const double farthest_reach =
         static_cast<double>(brick.halo_radius) + static_cast<double>(grid.max_radius);
     // No ball, no reach, or a brick off every number line: nothing touches.
@@ -263,7 +277,7 @@ void hit_balls(bricker &brick, ball_grid &grid) {
     if (grid.side == 1) {
         for (const ball_entry &entry : grid.entries) {
             if (touches(brick, entry)) {
-                touch(brick, *grid.in_order[static_cast<std::size_t>(entry.order)], centre);
+                touch(pass, brick, *grid.in_order[static_cast<std::size_t>(entry.order)], centre);
             }
         }
         return;
@@ -284,7 +298,7 @@ void hit_balls(bricker &brick, ball_grid &grid) {
     }
     std::sort(grid.hits.begin(), grid.hits.end());
     for (const std::int32_t order : grid.hits) {
-        touch(brick, *grid.in_order[static_cast<std::size_t>(order)], centre);
+        touch(pass, brick, *grid.in_order[static_cast<std::size_t>(order)], centre);
     }
 }
 
@@ -297,7 +311,7 @@ void bricker_create(float r, float theta, float phi, float core_radius, float ha
     if (brick == nullptr) {
         return;
     }
-    const int height = std::rand() % kHeightSteps + kBaseHeight;
+    const std::int32_t height = field_random_draw(g_game->random) % kHeightSteps + kBaseHeight;
     place_polar(*brick, r, theta, phi, height);
     brick->core_radius = core_radius;
     brick->halo_radius = halo_radius;
@@ -326,8 +340,10 @@ void bricker_mother_create(float r, float theta, float phi) {
 }
 
 void bricker_update() {
-    map &field = *g_game->map;
-    const double ring = g_game->players[0]->r;
+    game &record = *g_game;
+    map &field = *record.map;
+    const brick_pass pass{record, field, *record.players[0], record.happenings};
+    const double ring = pass.paddle.r;
 
     bool grid_built = false; // at the first standing brick: a pass of sinking ones needs none
     bricker *previous = nullptr;
@@ -346,7 +362,7 @@ void bricker_update() {
                 grid_balls(pass_balls);
                 grid_built = true;
             }
-            hit_balls(*brick, pass_balls);
+            hit_balls(pass, *brick, pass_balls);
         }
 
         if (static_cast<double>(brick->pos.y) < kRemovalHeight) {

@@ -10,7 +10,6 @@
 #include "player.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 namespace cirkulon {
@@ -41,11 +40,6 @@ void forget_earlier_play() {
 
 } // namespace
 
-double game_elapsed_ms() {
-    const std::uint32_t dt = platform_ticks() - g_game->last_tick;
-    return static_cast<double>(dt);
-}
-
 void game_init() {
     g_game = new (std::nothrow) game{};
     if (g_game == nullptr) {
@@ -57,9 +51,9 @@ void game_init() {
 
 play_ending game_start() {
     forget_earlier_play();
-    // The C library's generator goes back to the state an unseeded program starts in: every
-    // game meets the same field as the first, and its recording replays in a fresh process.
-    std::srand(1);
+    // The field's generator starts in the state of a program that never seeds it: every game
+    // meets the same field as the first, and its recording replays in a fresh process.
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
     input_create();
     player_create(0);
     if (g_game->players[0] == nullptr) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "ending.hpp"
+#include "field_random.hpp"
+#include "platform.hpp"
 
 #include <SDL.h>
 
@@ -35,15 +37,20 @@ struct game {
     std::uint32_t start_tick;  // ms: clock when play began, moved on by the length of each pause
     play_ending ending;        // how play ended; none while it goes on
     std::vector<happening>
-        *happenings; // the runner's list for the pass under way; none: none noted
+        *happenings;     // the runner's list for the pass under way; none: none noted
+    field_random random; // the field's draws: every game's start-up seeds it as unseeded
 };
 
 // The one global: set once by game_init, never changed or released.
 extern game *g_game;
 
 // Milliseconds since the previous simulation step, from a fresh clock reading. Unsigned
-// arithmetic keeps it small across the clock's wrap at 2^32.
-double game_elapsed_ms();
+// arithmetic keeps it small across the clock's wrap at 2^32. Inline: a step at the ball limit
+// takes twelve thousand of them.
+inline double game_elapsed_ms() {
+    const std::uint32_t dt = platform_ticks() - g_game->last_tick;
+    return static_cast<double>(dt);
+}
 
 // Allocates the zero-filled game record and stores it in g_game.
 void game_init();

@@ -38,6 +38,12 @@ int print_scores() {
     return 0;
 }
 
+// Both ways of full screen, at the desktop's resolution or in the nearest video mode, have the
+// title screen and play ask for the full screen.
+int full_screen_of(const window_choice &window) {
+    return window.mode == window_mode::window ? 0 : 1;
+}
+
 int play_best(int place, int fullscreen) {
     const std::string directory = score_store_directory();
     const std::optional<score_table> best = read_best(directory);
@@ -63,20 +69,20 @@ int run(const options &chosen) {
         std::printf("cirkulon %s\n", CIRKULON_VERSION);
         return 0;
     }
-    if (chosen.scores) {
+    if (chosen.print_scores) {
         return print_scores();
     }
     graphic_choose_window(chosen.window);
     sound_choose(chosen.sound);
+    const int fullscreen = full_screen_of(chosen.window);
     if (chosen.play_best != 0) {
-        return play_best(chosen.play_best, chosen.fullscreen);
+        return play_best(chosen.play_best, fullscreen);
     }
     if (!chosen.play_path.empty()) {
-        return playback_run(options_caller_path(chosen.play_path), chosen.play_path,
-                            chosen.fullscreen);
+        return playback_run(options_caller_path(chosen.play_path), chosen.play_path, fullscreen);
     }
-    return session_run({chosen.fullscreen, options_caller_path(chosen.record_path),
-                        chosen.record_path, chosen.force, !chosen.no_scores});
+    return session_run({fullscreen, options_caller_path(chosen.record_path), chosen.record_path,
+                        chosen.force, !chosen.no_scores});
 }
 
 } // namespace

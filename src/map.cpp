@@ -7,7 +7,6 @@
 #include "roller.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 
 namespace cirkulon {
@@ -34,12 +33,14 @@ void map_create() {
     g_game->map = field;
     field->brickers = nullptr;
 
-    // rand() starts every game from its unseeded state, so every game builds the same field.
-    // Each brick draws r and theta here, then its colour and height inside bricker_create: the
-    // order is fixed.
+    // The generator starts every game from its unseeded state, so every game builds the same
+    // field. Each brick draws r and theta here, then its colour and height inside
+    // bricker_create: the order is fixed.
+    field_random &draws = g_game->random;
     for (int i = 0; i < kBrickCount; ++i) {
-        const float r = static_cast<float>(std::rand() % kBrickRingSteps + kBrickRingInner);
-        const float theta = static_cast<float>(std::rand() % kDegreesPerTurn);
+        const float r =
+            static_cast<float>(field_random_draw(draws) % kBrickRingSteps + kBrickRingInner);
+        const float theta = static_cast<float>(field_random_draw(draws) % kDegreesPerTurn);
         bricker_create(r, theta, 0.0f, kBrickCoreRadius, kBrickHaloRadius);
     }
     bricker_mother_create(0.0f, 0.0f, 0.0f);

@@ -104,6 +104,10 @@ void sdl_exit(int status) {
 
 platform_hooks g_hooks = platform_sdl_hooks();
 
+// The pass under way, as far as the seam has handed it out: its last run of readings is still
+// counting in g_runs.
+platform_pass g_pass;
+
 // The status of a game whose display went away.
 constexpr int kDisplayLostStatus = 1;
 
@@ -123,34 +127,45 @@ int display_lost(Display * /*display*/) {
 
 } // namespace
 
-platform_detail::reading_runs platform_detail::g_runs{sdl_ticks, 0, 0, 0, nullptr};
+platform_detail::reading_runs platform_detail::g_runs{sdl_ticks, 0, 0, 0};
 
 void platform_detail::reading_moved(std::uint32_t reading) {
     const std::uint64_t count = g_runs.readings - g_runs.run_start;
-    if (count != 0 && g_runs.runs_ended != nullptr) {
-        g_runs.runs_ended({g_runs.value, count});
+    if (count != 0) {
+        g_pass.runs.push_back({g_runs.value, count});
     }
     g_runs.value = reading;
     g_runs.run_start = g_runs.readings;
 }
 
-platform_reading_run platform_take_reading_run() {
+bool operator==(const platform_reading_run &a, const platform_reading_run &b) {
+    return a.value == b.value && a.count == b.count;
+}
+
+void platform_take_pass(platform_pass &pass) {
     platform_detail::reading_runs &runs = platform_detail::g_runs;
-    const platform_reading_run run{runs.value, runs.readings - runs.run_start};
+    if (const std::uint64_t count = runs.readings - runs.run_start; count != 0) {
+        g_pass.runs.push_back({runs.value, count});
+    }
     runs.run_start = runs.readings;
-    return run;
+    // Copied, not swapped: both keep their memory, so that after the first pass none is taken.
+    pass.events.assign(g_pass.events.begin(), g_pass.events.end());
+    pass.runs.assign(g_pass.runs.begin(), g_pass.runs.end());
+    g_pass.events.clear();
+    g_pass.runs.clear();
 }
 
 platform_hooks platform_sdl_hooks() {
-    return {sdl_ticks, sdl_poll_event, sdl_exit, nullptr, sdl_wait_event};
+    return {sdl_ticks, sdl_poll_event, sdl_exit, sdl_wait_event};
 }
 
 void platform_set_hooks(const platform_hooks &hooks) {
     g_hooks = hooks;
-    // The readings so far were made under the hooks before: none of them is the new hooks'.
+    // What was handed out under the hooks before is none of the new hooks'.
     platform_detail::g_runs.ticks = hooks.ticks;
-    platform_detail::g_runs.runs_ended = hooks.runs_ended;
     platform_detail::g_runs.run_start = platform_detail::g_runs.readings;
+    g_pass.events.clear();
+    g_pass.runs.clear();
 }
 
 platform_hooks platform_current_hooks() {
@@ -160,6 +175,7 @@ platform_hooks platform_current_hooks() {
 int platform_poll_event(SDL_Event *event) {
     const int taken = g_hooks.poll_event(event);
     if (taken != 0) {
+        g_pass.events.push_back(*event);
         note_redraw(*event);
     }
     return taken;

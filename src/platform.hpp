@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace cirkulon {
 
@@ -14,14 +15,23 @@ struct platform_reading_run {
     std::uint64_t count; // how many readings; 0 when there was none
 };
 
+bool operator==(const platform_reading_run &a, const platform_reading_run &b);
+
+// What the seam handed out in one pass of play (or in play's start-up): every event, in the
+// order taken, and every clock reading, in runs of one value, in order. This is the one record
+// of a pass: made where the pass's input is read, written by the recorder, and built again from
+// a timeline by the replay, which hands out the same input through the same seam.
+struct platform_pass {
+    std::vector<SDL_Event> events;
+    std::vector<platform_reading_run> runs;
+};
+
 // What the game asks of the platform. The game installs SDL's versions; tests and the
-// replay tool install a fake clock, a scripted event queue and an exit they can observe; the
-// recorder wraps the queue and hears of the clock's runs.
+// replay tool install a fake clock, a scripted event queue and an exit they can observe.
 struct platform_hooks {
     std::uint32_t (*ticks)();            // milliseconds since start-up, wrapping at 2^32
     int (*poll_event)(SDL_Event *event); // 1 when an event was taken from the queue, else 0
     void (*exit)(int status);            // shuts the platform down and ends the process
-    void (*runs_ended)(platform_reading_run run) = nullptr; // each run that a new value ends
     // Takes the next event, waiting for one as long as it takes: 1, or 0 when none can come.
     // Null: the queue is polled once, as a script's is, which has nothing more to wait for.
     int (*wait_event)(SDL_Event *event) = nullptr;
@@ -32,11 +42,10 @@ struct platform_hooks {
 // the one before must cost no more than an increment and a comparison, made where it is read.
 namespace platform_detail {
 struct reading_runs {
-    std::uint32_t (*ticks)();                     // the hooks' clock
-    std::uint32_t value;                          // the value of the run under way
-    std::uint64_t readings;                       // every reading so far
-    std::uint64_t run_start;                      // the first reading of the run under way
-    void (*runs_ended)(platform_reading_run run); // the hooks' listener, or null
+    std::uint32_t (*ticks)(); // the hooks' clock
+    std::uint32_t value;      // the value of the run under way
+    std::uint64_t readings;   // every reading so far
+    std::uint64_t run_start;  // the first reading of the run under way
 };
 extern reading_runs g_runs;
 void reading_moved(std::uint32_t reading); // a new value: the run under way ends
@@ -45,13 +54,21 @@ void reading_moved(std::uint32_t reading); // a new value: the run under way end
 // SDL's clock and queue, and SDL_Quit followed by exit().
 platform_hooks platform_sdl_hooks();
 
-// Replaces the hooks in force; the game starts with SDL's. The next reading starts a run.
+// Replaces the hooks in force; the game starts with SDL's. What the seam handed out under the
+// hooks before belongs to no pass: the next reading starts a run.
 void platform_set_hooks(const platform_hooks &hooks);
 
-// The hooks in force, for a set of hooks that wraps them (the recorder's).
+// The hooks in force, to put them back after a set of one's own.
 platform_hooks platform_current_hooks();
 
 // Every use of the clock reads it anew: nothing caches a reading.
+//
+// Deliberately so, and it binds: the number and the order of the clock's readings are part of
+// the recording format. A recording replays by handing each reading back in turn, so a reading
+// added anywhere in play (one more platform_ticks() in the paddle's update, say) shifts every
+// reading after it: that one added call parts both recordings of 0.2.0, and the traces whose
+// clock steps between readings, from their recorded ends. Whatever only looks at the game (the
+// drawing, the sound, the scores) reads its state after the pass, never this clock.
 inline std::uint32_t platform_ticks() {
     platform_detail::reading_runs &runs = platform_detail::g_runs;
     const std::uint32_t reading = runs.ticks();
@@ -62,10 +79,10 @@ inline std::uint32_t platform_ticks() {
     return reading;
 }
 
-// The run of readings under way, handed over and begun anew, so that the next reading starts
-// a run of its own even when it repeats this run's value: the end of a pass ends its run.
-// With the runs that reached runs_ended, these are every reading since the last take, in order.
-platform_reading_run platform_take_reading_run();
+// Hands over what the seam handed out since the last take into pass (whose contents go; its
+// memory is kept for the next), and begins the next: the run of readings under way ends here,
+// so the next reading starts a run of its own even when it repeats this one's value.
+void platform_take_pass(platform_pass &pass);
 
 int platform_poll_event(SDL_Event *event);
 

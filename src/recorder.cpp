@@ -1,4 +1,4 @@
-// recorder.cpp: the recording's file, and the hooks and listener that turn play into its lines.
+// recorder.cpp: the recording's file, and the listener that writes each pass's record into it.
 #include "recorder.hpp"
 
 #include "dump.hpp"
@@ -27,12 +27,6 @@ namespace {
 constexpr std::size_t kFlushBytes = 64u << 10; // written at the latest when this much waits
 constexpr std::uint32_t kFlushMs = 500;        // ... or when this much play or real time passed
 constexpr std::uint64_t kRunLimit = std::numeric_limits<std::uint32_t>::max();
-
-// One pass as it happens: the events the input took and the clock readings, in order.
-struct pass_record {
-    std::string events; // their timeline lines
-    std::vector<platform_reading_run> runs;
-};
 
 // Consecutive passes that can share one reads line and one pass line: the first may have events,
 // the others none, and every reading of them all returns the same value. A fast loop reads the
@@ -64,14 +58,13 @@ struct recorder_state {
 
     // The recording, from recorder_begin to the end of play or a failed write.
     bool active = false;
-    platform_hooks inner{};
     std::uint32_t last_reading = 0;
     std::uint32_t last_flush_reading = 0;
     std::uint32_t last_flush_wall = 0; // the viewer's clock: a paused game reads no other
     std::uint64_t whole_bytes = 0;     // what the file holds, every line of it whole
-    pass_record pass;
     pass_group group;
-    std::string out; // lines not written yet
+    std::string pass_events; // the events of the pass at hand as lines, to start a group with
+    std::string out;         // lines not written yet
 };
 
 recorder_state g_recorder;
@@ -102,20 +95,10 @@ void close_file() {
     }
 }
 
-int recorder_poll_event(SDL_Event *event);
-
-// The seam goes back to the hooks the recording wrapped: play goes on unrecorded.
-void unhook() {
-    if (platform_current_hooks().poll_event == recorder_poll_event) {
-        platform_set_hooks(g_recorder.inner);
-    }
-}
-
 // The recording goes on while one of its files takes it.
 void stop_if_no_file() {
     if (g_recorder.fd < 0 && g_recorder.copy_fd < 0) {
         g_recorder.active = false;
-        unhook();
     }
 }
 
@@ -185,25 +168,6 @@ void write_out() {
     g_recorder.last_flush_wall = platform_wall_ticks();
 }
 
-void add_run(platform_reading_run run) {
-    if (run.count != 0) {
-        g_recorder.pass.runs.push_back(run);
-        g_recorder.last_reading = run.value;
-    }
-}
-
-// A run of readings that the clock's moving on ended, told by the seam.
-void run_ended(platform_reading_run run) {
-    if (g_recorder.active) {
-        add_run(run);
-    }
-}
-
-// The run under way ends with its pass (or the start-up), and joins the pass's runs.
-void close_run() {
-    add_run(platform_take_reading_run());
-}
-
 void put(const timeline_command &command) {
     timeline_write(g_recorder.out, command);
 }
@@ -258,10 +222,10 @@ bool joins_group(const platform_reading_run &run) {
 }
 
 // A pass of at most one run starts the next group, with its events.
-void open_group(const platform_reading_run &run) {
+void open_group(const platform_reading_run &run, std::string &events) {
     pass_group &group = g_recorder.group;
     group.open = true;
-    group.events.swap(g_recorder.pass.events);
+    group.events.swap(events);
     group.passes = 1;
     if (run.count != 0) {
         group.has_value = true;
@@ -270,39 +234,42 @@ void open_group(const platform_reading_run &run) {
     }
 }
 
+void put_events(std::string &out, const std::vector<SDL_Event> &events) {
+    for (const SDL_Event &event : events) {
+        timeline_write(out, timeline_command_for(event));
+    }
+}
+
 // The pass is complete: it joins the open group, or the group is written and the pass starts
 // the next one (or is written out, when its readings cross a millisecond). Written at least
-// every half second of play, and of the viewer's clock while play stands paused. Most passes
-// read one value only: the seam told of no run before the last, which is taken now.
-void commit_pass() {
-    pass_record &pass = g_recorder.pass;
-    const platform_reading_run last = platform_take_reading_run();
-    if (last.count != 0) {
-        g_recorder.last_reading = last.value;
+// every half second of play, and of the viewer's clock while play stands paused.
+void commit_pass(const platform_pass &input) {
+    const bool read_no_clock = input.runs.empty();
+    const platform_reading_run only = read_no_clock ? platform_reading_run{0, 0} : input.runs[0];
+    if (!read_no_clock) {
+        g_recorder.last_reading = input.runs.back().value;
     }
-    const bool read_no_clock = pass.runs.empty() && last.count == 0;
-    if (pass.runs.empty() && pass.events.empty() && joins_group(last)) {
+    if (input.runs.size() <= 1 && input.events.empty() && joins_group(only)) {
         pass_group &group = g_recorder.group;
-        if (last.count != 0) {
+        if (only.count != 0) {
             group.has_value = true;
-            group.value = last.value;
-            group.count += last.count;
+            group.value = only.value;
+            group.count += only.count;
         }
         ++group.passes;
-    } else if (pass.runs.empty()) {
+    } else if (input.runs.size() <= 1) {
         close_group();
-        open_group(last);
+        g_recorder.pass_events.clear();
+        put_events(g_recorder.pass_events, input.events);
+        open_group(only, g_recorder.pass_events);
     } else {
         close_group();
-        add_run(last);
-        g_recorder.out += pass.events;
-        for (const platform_reading_run &run : pass.runs) {
+        put_events(g_recorder.out, input.events);
+        for (const platform_reading_run &run : input.runs) {
             put_reads(run.value, run.count);
         }
         put_passes(1);
-        pass.runs.clear();
     }
-    pass.events.clear();
     // A pass that read the clock moved the play clock on as far as the real one; only one that
     // read none (a paused game's) needs the real clock, which costs a pass of one ball dearly.
     if (g_recorder.out.size() >= kFlushBytes ||
@@ -315,30 +282,21 @@ void commit_pass() {
     }
 }
 
-int recorder_poll_event(SDL_Event *event) {
-    const int taken = g_recorder.inner.poll_event(event);
-    if (g_recorder.active && taken != 0) {
-        timeline_write(g_recorder.pass.events, timeline_command_for(*event));
-    }
-    return taken;
-}
-
 // The readings of the start-up, then the start line.
-void recorder_started() {
+void recorder_started(const platform_pass &start_up) {
     if (!g_recorder.active) {
         return;
     }
-    close_run();
-    for (const platform_reading_run &run : g_recorder.pass.runs) {
+    for (const platform_reading_run &run : start_up.runs) {
         put_reads(run.value, run.count);
+        g_recorder.last_reading = run.value;
     }
-    g_recorder.pass.runs.clear();
     put({timeline_kind::start, 0, {0, 0, 0}});
 }
 
-void recorder_pass_ended(const happening_list & /*what*/) {
+void recorder_pass_ended(const platform_pass &input, const happening_list & /*what*/) {
     if (g_recorder.active) {
-        commit_pass();
+        commit_pass(input);
     }
 }
 
@@ -351,10 +309,7 @@ void recorder_play_ended(play_ending how) {
             timeline_write_state(g_recorder.out, dump_state(g_recorder.last_reading));
         }
         write_out();
-        if (g_recorder.active) {
-            g_recorder.active = false;
-            unhook();
-        }
+        g_recorder.active = false;
     }
     close_file();
 }
@@ -369,7 +324,7 @@ std::string header() {
     return std::string(kTimelineRecordingHeader) + CIRKULON_VERSION + when +
            ".\n"
            "# Watch it with: cirkulon --play FILE; check it with: cirkulon-replay FILE.\n"
-           "# Every game starts from the same field (the C library's rand, as never seeded),\n"
+           "# Every game starts from the same field (the game's generator, as never seeded),\n"
            "# so a recording holds no seed: only the clock's readings and the events.\n";
 }
 
@@ -440,7 +395,6 @@ void forget_earlier_recording() {
     g_recorder.last_reading = 0;
     g_recorder.last_flush_reading = 0;
     g_recorder.last_flush_wall = 0;
-    g_recorder.pass = pass_record{};
     g_recorder.group = pass_group{};
     g_recorder.out.clear();
 }
@@ -517,18 +471,13 @@ void recorder_begin() {
     }
     forget_earlier_recording();
     g_recorder.begun = true;
-    g_recorder.inner = platform_current_hooks();
     if (!open_at_begin()) {
         return;
     }
     g_recorder.active = true;
     g_recorder.out = header();
+    // If the header could not be written, play goes on unrecorded.
     write_out();
-    if (!g_recorder.active) {
-        return; // the header could not be written: play goes on unrecorded
-    }
-    platform_set_hooks(
-        {g_recorder.inner.ticks, recorder_poll_event, g_recorder.inner.exit, run_ended});
 }
 
 runner_listener recorder_listener() {
@@ -536,10 +485,7 @@ runner_listener recorder_listener() {
 }
 
 void recorder_close() {
-    if (g_recorder.active) {
-        g_recorder.active = false;
-        unhook();
-    }
+    g_recorder.active = false;
     close_file();
     g_recorder.chosen = false;
     g_recorder.begun = false;

@@ -1,5 +1,5 @@
-// recorder.hpp: a play-through written down as it happens: the recording's file, the hooks that
-// take its readings and events, and the listener that closes its passes and its end.
+// recorder.hpp: a play-through written down as it happens: the recording's file, and the
+// runner's listener that writes each pass's record (its events and clock readings) and the end.
 #pragma once
 
 #include "runner.hpp"
@@ -30,8 +30,8 @@ void recorder_copy_to(int fd, const std::string &name);
 bool recorder_copy_whole();
 
 // Play begins: call it just before play's start-up, with the recorder's listener among the
-// runner's. The file is made, or an existing one emptied, now; from now on every clock reading
-// and every event of play passes through the recording, around the hooks in force. If the file
+// runner's. The file is made, or an existing one emptied, now; from now on the listener writes
+// what the seam handed out in each pass, as the runner gives it. If the file
 // cannot be opened now (it appeared meanwhile, without --force), that is said on standard error
 // and play goes on unrecorded. The file is written as play goes, in whole lines, at least twice
 // a second of play or of real time; if writing fails (a full disk), that is said once on
@@ -42,8 +42,8 @@ void recorder_begin();
 // after which the recording holds its end line and the state, and its file is closed.
 runner_listener recorder_listener();
 
-// Done with the recording: its file is closed, and the seam gets its own hooks back. The
-// player's file takes one game: a game after it records into its copy alone, given anew.
+// Done with the recording: its file is closed. The player's file takes one game: a game after it
+// records into its copy alone, given anew.
 void recorder_close();
 
 // True while the recording goes on: the game's end or a failed write stops it.

@@ -19,12 +19,15 @@ void tell_end(const runner &run, play_ending how) {
 } // namespace
 
 play_ending runner_start(runner &run) {
+    // What the seam handed out before play (the title's, the last game's) is none of play's.
+    platform_take_pass(run.input);
     run.happenings.clear();
     g_game->happenings = &run.happenings;
     const play_ending how = game_start();
+    platform_take_pass(run.input);
     for (const runner_listener &listener : run.listeners) {
         if (listener.started != nullptr) {
-            listener.started();
+            listener.started(run.input);
         }
     }
     if (how != play_ending::none) {
@@ -42,9 +45,10 @@ play_ending runner_pass(runner &run) {
         }
     }
     const play_ending how = game_update();
+    platform_take_pass(run.input);
     for (const runner_listener &listener : run.listeners) {
         if (listener.pass_ended != nullptr) {
-            listener.pass_ended(run.happenings);
+            listener.pass_ended(run.input, run.happenings);
         }
     }
     if (how != play_ending::none) {

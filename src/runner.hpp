@@ -4,23 +4,27 @@
 
 #include "ending.hpp"
 #include "happenings.hpp"
+#include "platform.hpp"
 
 #include <vector>
 
 namespace cirkulon {
 
-// Whoever listens to play: the recorder, and later sound and scores, and the tests. Every
-// member may be null. None of them may change the game: they hear of it after the fact.
+// Whoever listens to play: the recorder, the sound, the tests. Every member may be null. None
+// of them may change the game: they hear of it after the fact.
 struct runner_listener {
-    void (*started)();                          // play's start-up is done, its readings taken
-    void (*pass_begins)();                      // a pass starts: its first event comes next
-    void (*pass_ended)(const happening_list &); // the pass is done; what happened in it
-    void (*play_ended)(play_ending how);        // after the pass (or the start-up) that ended it
+    // Play's start-up is done: the clock readings it took.
+    void (*started)(const platform_pass &start_up);
+    void (*pass_begins)(); // a pass starts: its first event comes next
+    // The pass is done: its input, as the seam handed it out, and what happened in it.
+    void (*pass_ended)(const platform_pass &input, const happening_list &what);
+    void (*play_ended)(play_ending how); // after the pass (or the start-up) that ended it
 };
 
 struct runner {
     std::vector<runner_listener> listeners; // told in this order
-    happening_list happenings;              // the pass under way; kept, emptied, pass to pass
+    platform_pass input;       // the pass under way's input; kept, emptied, pass to pass
+    happening_list happenings; // the pass under way's happenings, likewise
 };
 
 // Play's start-up, after the play window: input, paddle, field, clock, score. Returns failed

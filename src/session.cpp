@@ -63,7 +63,7 @@ game_result play_a_game(const session_choice &choice, score_store &store) {
     run.listeners.push_back(sound_player_listener());
     // Every game from the title screen is recorded beside the high scores, to be kept if it
     // enters them.
-    if (choice.scores) {
+    if (choice.keep_scores) {
         if (const int copy = score_store_begin(store); copy >= 0) {
             recorder_copy_to(copy, store.playing_path);
         }
@@ -78,9 +78,9 @@ game_result play_a_game(const session_choice &choice, score_store &store) {
         return {how, {}};
     }
     const score_place placed =
-        choice.scores ? score_store_enter(store, score_store_entry_of_game(std::time(nullptr)),
-                                          recorder_copy_whole())
-                      : score_place{};
+        choice.keep_scores ? score_store_enter(store, score_store_entry_of_game(std::time(nullptr)),
+                                               recorder_copy_whole())
+                           : score_place{};
     std::printf("%s%s\n", game_summary().c_str(), game_over_place_line(placed).c_str());
     std::fflush(stdout);
     return {how, placed};
@@ -110,13 +110,14 @@ int session_run(const session_choice &choice) {
     platform_on_display_lost(recorder_cut_short);
     game_init();
     score_store store;
-    score_table best = choice.scores ? score_store_open(store, std::time(nullptr)) : score_table{};
+    score_table best =
+        choice.keep_scores ? score_store_open(store, std::time(nullptr)) : score_table{};
     // The tidying of the high scores runs beside the title: once it ends, the title shows the
     // best three as it left them.
     const menu_best_source later =
-        choice.scores ? menu_best_source{[&store] { return score_store_tidying(store); },
-                                         [&store] { return best_now(store); }}
-                      : menu_best_source{};
+        choice.keep_scores ? menu_best_source{[&store] { return score_store_tidying(store); },
+                                              [&store] { return best_now(store); }}
+                           : menu_best_source{};
     menu_create(choice.fullscreen);
     sound_open();
     for (;;) {
@@ -135,7 +136,7 @@ int session_run(const session_choice &choice) {
             sound_finish();
             return 0;
         }
-        if (choice.scores) {
+        if (choice.keep_scores) {
             best = best_now(store);
         }
     }

@@ -11,13 +11,13 @@ struct session_choice {
     std::string record_path; // record play into this file (opened as given); empty: no recording
     std::string record_name; // ... as the player named it, for messages
     bool force = false;      // the recording may overwrite an existing file
-    bool scores = true;      // the title shows the best scores, and the game enters them
+    bool keep_scores = true; // the title shows the best scores, and the game enters them
 };
 
 // The title screen, then play; a lost game stands on screen with its score until the player
 // goes back to the title, for the next game from the same field, or leaves. Escape and closing
-// the window in play leave at once. The recording's file takes the first game. With scores,
-// the title shows the best three, every game played is recorded into the data directory as
+// the window in play leave at once. The recording's file takes the first game. With the scores
+// kept, the title shows the best three, every game played is recorded into the data directory as
 // well, and the score line at the end of each game says its place among the ten best.
 // Returns the exit status: 0 when the player leaves, 1 when the recording's file cannot be made
 // or play cannot start.

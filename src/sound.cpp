@@ -165,11 +165,11 @@ void hear_pass(const happening_list &happened, bool hears_mute) {
     start_cued(sounds);
 }
 
-void player_heard(const happening_list &happened) {
+void player_heard(const platform_pass & /*input*/, const happening_list &happened) {
     hear_pass(happened, true);
 }
 
-void viewer_heard(const happening_list &happened) {
+void viewer_heard(const platform_pass & /*input*/, const happening_list &happened) {
     hear_pass(happened, false);
 }
 

@@ -163,7 +163,7 @@ class BrickPairs : public GameTest {
             TearDown();
             SetUp();
             std::mt19937 random(seed);
-            std::srand(seed); // the bricks' colours and heights
+            field_random_seed(g_game->random, seed); // the bricks' colours and heights
             build(random);
             const std::int32_t score = g_game->score;
             const bool on = paddle().transverser_tick != kBonusOff;
@@ -437,13 +437,18 @@ TEST_F(BrickPairs, StepsTakeNoMemoryOnceTheFirstHasRun) {
         g_clock.now = 1000;
         g_game->last_tick = 1000;
         g_clock.now += 16;
+        // Each step's clock readings are taken as the runner takes them, into a record that keeps
+        // its memory from pass to pass.
+        platform_pass input;
         physics_update();
+        platform_take_pass(input);
         const std::int32_t score = g_game->score;
         const std::size_t before = g_allocations;
         for (int step = 0; step < 50; ++step) {
             stand_again();
             g_clock.now += 16;
             physics_update();
+            platform_take_pass(input);
         }
         EXPECT_EQ(g_allocations - before, 0u);
         if (count == kBallLimit) {

@@ -52,7 +52,7 @@ TEST_F(Bricks, AnOrdinaryBrickTakesItsArgumentsAndFourDraws) {
     const std::vector<int> draws = draws_after_seed(7, 5);
 
     bricker_create(12.0f, 30.0f, 3.0f, 0.75f, 1.5f);
-    EXPECT_EQ(std::rand(), draws[4]); // red, green, blue, height and no more
+    EXPECT_EQ(field_random_draw(g_game->random), draws[4]); // red, green, blue, height and no more
 
     ASSERT_EQ(bricks().size(), 1u);
     const bricker &brick = *field().brickers;
@@ -72,13 +72,13 @@ TEST_F(Bricks, AnOrdinaryBrickTakesItsArgumentsAndFourDraws) {
 }
 
 TEST_F(Bricks, TheMotherBrickIsRedStandsInThePlaneAndDrawsNothing) {
-    std::srand(7);
-    const int first_draw = std::rand();
+    field_random_seed(g_game->random, 7);
+    const int first_draw = field_random_draw(g_game->random);
 
     bricker &other = add_brick(10.0f, 0.0f);
-    std::srand(7);
+    field_random_seed(g_game->random, 7);
     bricker_mother_create(0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(std::rand(), first_draw);
+    EXPECT_EQ(field_random_draw(g_game->random), first_draw);
 
     const bricker &mother = *field().brickers;
     EXPECT_EQ(mother.next, &other);
@@ -97,16 +97,16 @@ TEST_F(Bricks, ABrickThatCannotBeAllocatedIsLeftOutAfterItsColourDraws) {
     const std::vector<int> draws = draws_after_seed(7, 4);
 
     bricker &kept = add_brick(10.0f, 0.0f);
-    std::srand(7);
+    field_random_seed(g_game->random, 7);
     fail_nth_allocation(1);
     bricker_create(12.0f, 30.0f, 0.0f, 0.5f, 1.0f);
-    EXPECT_EQ(std::rand(), draws[3]);
+    EXPECT_EQ(field_random_draw(g_game->random), draws[3]);
     EXPECT_EQ(bricks(), std::vector<bricker *>{&kept});
 
-    std::srand(7);
+    field_random_seed(g_game->random, 7);
     fail_nth_allocation(1);
     bricker_mother_create(0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(std::rand(), draws[0]);
+    EXPECT_EQ(field_random_draw(g_game->random), draws[0]);
     EXPECT_EQ(bricks(), std::vector<bricker *>{&kept});
 }
 
@@ -232,7 +232,7 @@ TEST_F(Bricks, RemovalNeedsAHeightStrictlyBelowMinus30) {
 // Made from the unseeded generator its height is 20 + 5. It never stops at its halo: falling
 // 1.5 a step, with a ball on it all the way, it is gone after 37 steps (25 - 37 * 1.5 < -30).
 TEST_F(Bricks, ABrickBeyondThePaddleRingSinksThroughAndIsNeverCounted) {
-    std::srand(1);
+    field_random_seed(g_game->random, 1);
     bricker_create(48.0f, 0.0f, 0.0f, 0.5f, 1.0f);
     ASSERT_TRUE(same_float(25.0f, field().brickers->pos.y));
     roller &ball = add_ball({48.0f, 0.4f, 0.0f}, {0.0f, 0.0f, 1.0f});

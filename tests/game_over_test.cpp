@@ -37,8 +37,10 @@ TEST(GameOverTest, SaysTheScoreTheBricksTheTimeAndThePlace) {
          {true, 0, 10},
          {"Score 40", "148 bricks left, 3 min 12 s", "not among your 10 best"},
          ": not among your 10 best"},
-        {0, 150, {true, 0, 0}, {"Score 0", "150 bricks left, 3 min 12 s",
-                                "not kept, as it scored nothing"},
+        {0,
+         150,
+         {true, 0, 0},
+         {"Score 0", "150 bricks left, 3 min 12 s", "not kept, as it scored nothing"},
          ": not kept, as it scored nothing"},
         // --no-scores, or a table that could not be written: no place at all.
         {3000, -1, {}, {"Score 3000", "-1 bricks left, 3 min 12 s"}, ""},

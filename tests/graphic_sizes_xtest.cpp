@@ -73,7 +73,7 @@ class SizedFrame : public ::testing::Test {
         input_create();
         g_clock.now = 1000;
         player_create(0);
-        std::srand(1);
+        field_random_seed(g_game->random, kFieldRandomUnseeded);
         map_create();
         physics_create();
         for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {

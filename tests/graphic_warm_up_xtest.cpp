@@ -108,7 +108,7 @@ void open_play_window(start how) {
         open_play_window(how);
         input_create();
         player_create(0);
-        std::srand(1); // glibc's unseeded state: the field every run builds
+        field_random_seed(g_game->random, kFieldRandomUnseeded); // the field every game builds
         map_create();
         physics_create();
         g_game->score = 0;

@@ -156,7 +156,7 @@ TEST_F(FieldSetUp, EveryBrickTakesSixConsecutiveDrawsAndNothingElseDraws) {
 
     build_starting_field();
     // The mother brick and the ball draw nothing: the next draw is the 901st.
-    EXPECT_EQ(std::rand(), draws.back());
+    EXPECT_EQ(field_random_draw(g_game->random), draws.back());
 
     const std::vector<bricker *> list = bricks();
     ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks + 1));
@@ -194,7 +194,7 @@ TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
 
     fail_nth_allocation(2);
     build_starting_field();
-    EXPECT_EQ(std::rand(), draws.back()); // 899 draws so far
+    EXPECT_EQ(field_random_draw(g_game->random), draws.back()); // 899 draws so far
 
     const std::vector<bricker *> list = bricks();
     ASSERT_EQ(list.size(), static_cast<std::size_t>(kBricks));
@@ -215,15 +215,15 @@ TEST_F(FieldSetUp, AMissingBrickShiftsTheLaterBricksDrawsByOne) {
 // Nothing can run without the field: the set-up says so and leaves it absent, drawing nothing,
 // and play's start-up ends there (see the runner's tests).
 TEST_F(FieldSetUp, WithoutAFieldRecordTheFieldStaysAbsent) {
-    std::srand(1);
-    const int first_draw = std::rand();
+    field_random_seed(g_game->random, 1);
+    const int first_draw = field_random_draw(g_game->random);
 
     fail_nth_allocation(1);
     ::testing::internal::CaptureStderr();
     build_starting_field();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "cirkulon: out of memory for the field\n");
     EXPECT_EQ(g_game->map, nullptr);
-    EXPECT_EQ(std::rand(), first_draw);
+    EXPECT_EQ(field_random_draw(g_game->random), first_draw);
 }
 
 TEST_F(FieldSetUp, TwoBuildsFromTheSameGeneratorStateAreIdentical) {

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cirkulon {
@@ -27,35 +34,34 @@ TEST(OptionsTest, EachOptionSetsItsChoice) {
     const window_choice standard{};
     const row rows[] = {
         {{}, {}},
-        {{"--help"}, {true, false, 0, "", false, "", standard}},
-        {{"-h"}, {true, false, 0, "", false, "", standard}},
-        {{"--version"}, {false, true, 0, "", false, "", standard}},
-        {{"--fullscreen"}, {false, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
-        {{"-f"}, {false, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"--help"}, {true, false, "", false, "", standard}},
+        {{"-h"}, {true, false, "", false, "", standard}},
+        {{"--version"}, {false, true, "", false, "", standard}},
+        {{"--fullscreen"}, {false, false, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"-f"}, {false, false, "", false, "", {640, 480, window_mode::full_screen}}},
         // Short options group, as with any getopt program.
-        {{"-fh"}, {true, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
-        {{"-hf"}, {true, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"-fh"}, {true, false, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"-hf"}, {true, false, "", false, "", {640, 480, window_mode::full_screen}}},
         // A long option may be shortened to any start that names one option alone.
-        {{"--full"}, {false, false, 1, "", false, "", {640, 480, window_mode::full_screen}}},
-        {{"--record", "game.rec"}, {false, false, 0, "game.rec", false, "", standard}},
-        {{"--record=game.rec", "--force"}, {false, false, 0, "game.rec", true, "", standard}},
+        {{"--full"}, {false, false, "", false, "", {640, 480, window_mode::full_screen}}},
+        {{"--record", "game.rec"}, {false, false, "game.rec", false, "", standard}},
+        {{"--record=game.rec", "--force"}, {false, false, "game.rec", true, "", standard}},
         {{"--force", "--record", "game.rec", "-f"},
-         {false, false, 1, "game.rec", true, "", {640, 480, window_mode::full_screen}}},
-        {{"--play", "game.rec"}, {false, false, 0, "", false, "game.rec", standard}},
+         {false, false, "game.rec", true, "", {640, 480, window_mode::full_screen}}},
+        {{"--play", "game.rec"}, {false, false, "", false, "game.rec", standard}},
         {{"--play=game.rec", "--fullscreen"},
-         {false, false, 1, "", false, "game.rec", {640, 480, window_mode::full_screen}}},
+         {false, false, "", false, "game.rec", {640, 480, window_mode::full_screen}}},
         // A file name may start with a dash: it follows its option.
-        {{"--record", "-odd"}, {false, false, 0, "-odd", false, "", standard}},
-        {{"--scale", "1"}, {false, false, 0, "", false, "", standard}},
-        {{"--scale", "2"}, {false, false, 0, "", false, "", {1280, 960, window_mode::window}}},
-        {{"--scale=8"}, {false, false, 0, "", false, "", {5120, 3840, window_mode::window}}},
+        {{"--record", "-odd"}, {false, false, "-odd", false, "", standard}},
+        {{"--scale", "1"}, {false, false, "", false, "", standard}},
+        {{"--scale", "2"}, {false, false, "", false, "", {1280, 960, window_mode::window}}},
+        {{"--scale=8"}, {false, false, "", false, "", {5120, 3840, window_mode::window}}},
         {{"--window", "1920x1080", "--record", "x"},
-         {false, false, 0, "x", false, "", {1920, 1080, window_mode::window}}},
-        {{"--window=320x240"}, {false, false, 0, "", false, "", {320, 240, window_mode::window}}},
-        {{"--change-mode"},
-         {false, false, 1, "", false, "", {640, 480, window_mode::nearest_mode}}},
+         {false, false, "x", false, "", {1920, 1080, window_mode::window}}},
+        {{"--window=320x240"}, {false, false, "", false, "", {320, 240, window_mode::window}}},
+        {{"--change-mode"}, {false, false, "", false, "", {640, 480, window_mode::nearest_mode}}},
         // Help and version win over everything else.
-        {{"--record", "x", "--play", "y", "--help"}, {true, false, 0, "x", false, "y", standard}},
+        {{"--record", "x", "--play", "y", "--help"}, {true, false, "x", false, "y", standard}},
     };
     for (const row &r : rows) {
         const options_result result = parse(r.words);
@@ -64,7 +70,6 @@ TEST(OptionsTest, EachOptionSetsItsChoice) {
         const std::string words = ::testing::PrintToString(r.words);
         EXPECT_EQ(got.help, r.expected.help) << words;
         EXPECT_EQ(got.version, r.expected.version) << words;
-        EXPECT_EQ(got.fullscreen, r.expected.fullscreen) << words;
         EXPECT_EQ(got.record_path, r.expected.record_path) << words;
         EXPECT_EQ(got.force, r.expected.force) << words;
         EXPECT_EQ(got.play_path, r.expected.play_path) << words;
@@ -155,7 +160,7 @@ TEST(OptionsTest, WhatIsRefusedSaysWhyWithTheUsageOnOneLine) {
 TEST(OptionsTest, TheHighScoresOptionsAndTheirPlace) {
     struct row {
         std::vector<const char *> words;
-        bool scores;
+        bool print_scores;
         int play_best;
         bool no_scores;
     };
@@ -174,7 +179,7 @@ TEST(OptionsTest, TheHighScoresOptionsAndTheirPlace) {
         const options_result result = parse(r.words);
         const std::string words = ::testing::PrintToString(r.words);
         ASSERT_FALSE(result.error) << *result.error;
-        EXPECT_EQ(result.chosen.scores, r.scores) << words;
+        EXPECT_EQ(result.chosen.print_scores, r.print_scores) << words;
         EXPECT_EQ(result.chosen.play_best, r.play_best) << words;
         EXPECT_EQ(result.chosen.no_scores, r.no_scores) << words;
     }
@@ -206,7 +211,7 @@ TEST(OptionsTest, EachParseStartsAfresh) {
     const options_result again = parse({"--scale", "2"});
     ASSERT_FALSE(again.error) << *again.error;
     EXPECT_EQ(again.chosen.window.width, 1280);
-    EXPECT_EQ(again.chosen.fullscreen, 0);
+    EXPECT_EQ(again.chosen.window.mode, window_mode::window);
 }
 
 TEST(OptionsTest, HelpNamesEveryOptionAndThePauseKey) {
@@ -217,6 +222,41 @@ TEST(OptionsTest, HelpNamesEveryOptionAndThePauseKey) {
           "--scores", "--play-best [N]", "--no-scores", "~/.local/share/cirkulon/"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
+}
+
+// The help is made from the table: each option's words start in one column, a name too long
+// for it is followed by two spaces, and the wrapped lines fit 79 columns.
+TEST(OptionsTest, HelpSetsTheOptionsWordsInOneColumn) {
+    std::istringstream help(options_help());
+    std::string line;
+    while (std::getline(help, line) && line != "Options:") {
+    }
+    int options_seen = 0;
+    while (std::getline(help, line) && !line.empty()) {
+        EXPECT_LE(line.size(), 79U) << line;
+        if (line.starts_with("  -") || line.starts_with("      -")) {
+            ++options_seen;
+            const bool in_column = line[19] == ' ' && line[20] != ' ';
+            const std::size_t gap = line.find("  ", 6);
+            const bool set_apart = gap != std::string::npos && gap >= 19 &&
+                                   line.find_first_not_of(' ', gap) == gap + 2;
+            EXPECT_TRUE(in_column || set_apart) << line;
+        } else {
+            EXPECT_EQ(line.find_first_not_of(' '), 20U) << line;
+        }
+    }
+    EXPECT_EQ(options_seen, static_cast<int>(options_table().size()));
+    EXPECT_NE(
+        options_help().find("      --play-best [N]  show the recording of your Nth best game"),
+        std::string::npos);
+}
+
+// The usage line keeps the table's order: choices in one bracket, --force inside --record's.
+TEST(OptionsTest, TheUsageLineGroupsTheOptions) {
+    EXPECT_EQ(options_usage(),
+              "usage: cirkulon [-f|--fullscreen | --scale N | --window WxH | --change-mode] "
+              "[--record FILE [--force] | --play FILE] [--mute] [--volume N] "
+              "[--scores | --play-best [N] | --no-scores] [-h|--help] [--version]");
 }
 
 // The sound's options: off at first, and the level, with every bad level refused; the help and
@@ -259,6 +299,236 @@ TEST(OptionsTest, TheSoundsOptionsSetItsChoice) {
         EXPECT_NE(text.find("--volume N"), std::string::npos);
     }
     EXPECT_NE(options_help().find("  M  "), std::string::npos);
+}
+
+// The option lists of the manual page and of the README against the table. Each list is read as
+// its own words, not its prose: the manual's OPTIONS entries and SYNOPSIS, the README's
+// command-line table and synopsis.
+
+std::string source_file(const std::string &name) {
+    std::ifstream in(std::string(CIRKULON_SOURCE_DIR) + "/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A line of roff as it is set: the words of a font macro (an alternating one, .BR or .IR,
+// joins them without spaces), with dashes and font changes unescaped. Other requests set
+// nothing.
+std::string roff_text(const std::string &line) {
+    std::string text = line;
+    if (line.starts_with(".")) {
+        const std::string macro = line.substr(1, line.find(' ') - 1);
+        if (macro.empty() || macro.size() > 2 ||
+            macro.find_first_not_of("BIR") != std::string::npos ||
+            line.find(' ') == std::string::npos) {
+            return "";
+        }
+        std::vector<std::string> words;
+        bool quoted = false;
+        bool between = true;
+        for (const char c : line.substr(line.find(' ') + 1)) {
+            if (c == '"') {
+                quoted = !quoted;
+                if (between) {
+                    words.emplace_back();
+                    between = false;
+                }
+            } else if (c == ' ' && !quoted) {
+                between = true;
+            } else {
+                if (between) {
+                    words.emplace_back();
+                    between = false;
+                }
+                words.back() += c;
+            }
+        }
+        text.clear();
+        for (const std::string &word : words) {
+            text += (!text.empty() && macro.size() == 1 ? " " : "") + word;
+        }
+    }
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'f') {
+            i += 2; // a font change: \fB, \fI, \fP
+        } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') {
+            plain += '-';
+            ++i;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+// The lines of a manual page's section, from its .SH to the next.
+std::vector<std::string> man_section(const std::vector<std::string> &page,
+                                     const std::string &name) {
+    std::vector<std::string> section;
+    bool inside = false;
+    for (const std::string &line : page) {
+        if (line.starts_with(".SH")) {
+            inside = line == ".SH " + name;
+        } else if (inside) {
+            section.push_back(line);
+        }
+    }
+    return section;
+}
+
+// One entry of an option list as the table writes it: its names, then what follows them:
+// "-f, --fullscreen", "--scale N", "--play-best [N]".
+std::string entry_of(const std::string &text) {
+    std::string names;
+    std::string value;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (word.ends_with(",")) {
+            word.pop_back();
+        }
+        std::string &part = word.starts_with("-") ? names : value;
+        part += (part.empty() ? "" : (&part == &names ? ", " : " ")) + word;
+    }
+    return value.empty() ? names : names + " " + value;
+}
+
+// Every option in a synopsis with what follows it: "-f", "--scale N", "--play-best [N]". A
+// value is a word in capitals after its option; one in brackets of its own may be left out.
+std::set<std::string> synopsis_words(std::string text) {
+    std::replace(text.begin(), text.end(), '|', ' ');
+    std::set<std::string> found;
+    std::string option; // the option just read, until the next word says whether a value follows
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const bool bracketed = word.starts_with("[");
+        std::erase(word, '[');
+        std::erase(word, ']');
+        if (!option.empty() && !word.empty() &&
+            std::isupper(static_cast<unsigned char>(word[0])) != 0) {
+            option.append(bracketed ? " [" : " ").append(word).append(bracketed ? "]" : "");
+        }
+        if (!option.empty()) {
+            found.insert(option);
+            option.clear();
+        }
+        if (word.starts_with("-")) {
+            option = word;
+        }
+    }
+    if (!option.empty()) {
+        found.insert(option);
+    }
+    return found;
+}
+
+// The table's options as the lists write them, each entry, and each name with its value.
+std::string table_value(const option_rule &rule) {
+    if (rule.value == nullptr) {
+        return "";
+    }
+    return rule.value_optional ? std::string(" [") + rule.value + "]"
+                               : std::string(" ") + rule.value;
+}
+
+std::vector<std::string> table_entries() {
+    std::vector<std::string> entries;
+    for (const option_rule &rule : options_table()) {
+        const std::string short_name =
+            rule.short_name != '\0' ? std::string("-") + rule.short_name + ", " : "";
+        entries.push_back(short_name + "--" + rule.name + table_value(rule));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::set<std::string> table_words() {
+    std::set<std::string> words;
+    for (const option_rule &rule : options_table()) {
+        words.insert(std::string("--") + rule.name + table_value(rule));
+        if (rule.short_name != '\0') {
+            words.insert(std::string("-") + rule.short_name + table_value(rule));
+        }
+    }
+    return words;
+}
+
+// What a list lacks and what it has beyond the table, both sorted; empty when they agree.
+template <typename List> std::string disagreement(const List &table, const List &list) {
+    std::vector<std::string> missing;
+    std::vector<std::string> extra;
+    std::set_difference(table.begin(), table.end(), list.begin(), list.end(),
+                        std::back_inserter(missing));
+    std::set_difference(list.begin(), list.end(), table.begin(), table.end(),
+                        std::back_inserter(extra));
+    std::string said;
+    for (const std::string &entry : missing) {
+        said += " missing '" + entry + "';";
+    }
+    for (const std::string &entry : extra) {
+        said += " not in the table '" + entry + "';";
+    }
+    return said;
+}
+
+TEST(OptionsTest, TheManualNamesTheTablesOptions) {
+    const std::vector<std::string> page = lines_of(source_file("data/cirkulon.6"));
+    const std::vector<std::string> described = man_section(page, "OPTIONS");
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i + 1 < described.size(); ++i) {
+        if (described[i] == ".TP") {
+            entries.push_back(entry_of(roff_text(described[i + 1])));
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(disagreement(table_entries(), entries), "") << "the manual's OPTIONS";
+    std::string synopsis;
+    for (const std::string &line : man_section(page, "SYNOPSIS")) {
+        synopsis += roff_text(line) + " ";
+    }
+    EXPECT_EQ(disagreement(table_words(), synopsis_words(synopsis)), "")
+        << "the manual's SYNOPSIS: " << synopsis;
+}
+
+TEST(OptionsTest, TheReadmeNamesTheTablesOptions) {
+    // The README's section on the command line, to the next heading: its synopsis is the first
+    // block of code, its table the rows whose first cell is code.
+    std::string synopsis;
+    std::vector<std::string> entries;
+    bool inside = false;
+    int fences = 0;
+    for (const std::string &line : lines_of(source_file("README.md"))) {
+        if (line.starts_with("```")) {
+            fences += inside ? 1 : 0;
+            continue;
+        }
+        const bool in_code = fences % 2 == 1;
+        if (line.starts_with("#") && !in_code) {
+            inside = line.ends_with("# Command line");
+        } else if (inside && in_code && fences == 1) {
+            synopsis += line + " ";
+        } else if (inside && line.starts_with("| `")) {
+            std::string cell = line.substr(2, line.find(" |", 2) - 2);
+            std::erase(cell, '`');
+            entries.push_back(entry_of(cell));
+        }
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(disagreement(table_entries(), entries), "") << "the README's table";
+    EXPECT_EQ(disagreement(table_words(), synopsis_words(synopsis)), "")
+        << "the README's synopsis: " << synopsis;
+    // The usage line is made from the table: it names the same.
+    EXPECT_EQ(disagreement(table_words(), synopsis_words(options_usage())), "");
 }
 
 } // namespace

@@ -124,44 +124,65 @@ std::size_t g_next = 0;
 std::uint32_t script_ticks() {
     return g_script.at(g_next++);
 }
-std::vector<std::pair<std::uint32_t, std::uint64_t>> g_told;
-void tell(platform_reading_run run) {
-    g_told.emplace_back(run.value, run.count);
+std::vector<SDL_Event> g_queued;
+int script_poll(SDL_Event *event) {
+    if (g_queued.empty()) {
+        return 0;
+    }
+    *event = g_queued.front();
+    g_queued.erase(g_queued.begin());
+    return 1;
 }
 
-// The runs that the seam tells and hands over are every reading in order, each counted once:
-// a run ends where the value changes and where it is taken, and the readings made under other
-// hooks belong to nobody.
-TEST(PlatformTest, TheClocksReadingsAreCountedInRunsOfEqualValues) {
+// A pass's record as the seam hands it over: every event taken and every reading, in order,
+// the readings in runs of one value, each counted once. A run ends where the value changes and
+// where the pass is taken; what was handed out under other hooks belongs to no pass.
+TEST(PlatformTest, EachPassIsRecordedAsTheSeamHandsItOut) {
     const platform_hooks before = platform_current_hooks();
     g_script = {5, 5, 7, 7, 7, 7, 4294967295u, 0, 0, 9, 9, 9};
     g_next = 0;
-    g_told.clear();
-    platform_set_hooks({script_ticks, before.poll_event, before.exit, tell});
+    g_queued = {key_down(SDLK_d), key_up(SDLK_d), window_closed()};
+    platform_set_hooks({script_ticks, script_poll, before.exit});
     std::vector<std::uint32_t> read;
     const auto read_clock = [&read](int times) {
         for (int i = 0; i < times; ++i) {
             read.push_back(platform_ticks());
         }
     };
+    const auto types = [](const platform_pass &pass) {
+        std::vector<Uint8> seen;
+        seen.reserve(pass.events.size());
+        for (const SDL_Event &event : pass.events) {
+            seen.push_back(event.type);
+        }
+        return seen;
+    };
+    SDL_Event event;
+    platform_pass pass;
+    ASSERT_EQ(platform_poll_event(&event), 1);
     read_clock(5);
-    platform_reading_run taken = platform_take_reading_run(); // the end of a pass
-    EXPECT_EQ(g_told, (decltype(g_told){{5, 2}}));
-    EXPECT_EQ(taken.value, 7u);
-    EXPECT_EQ(taken.count, 3u);
+    ASSERT_EQ(platform_poll_event(&event), 1);
+    platform_take_pass(pass); // the end of a pass
+    EXPECT_EQ(types(pass), (std::vector<Uint8>{SDL_KEYDOWN, SDL_KEYUP}));
+    EXPECT_EQ(pass.runs, (std::vector<platform_reading_run>{{5, 2}, {7, 3}}));
     read_clock(4); // the same value goes on in the next pass, then the clock wraps
-    taken = platform_take_reading_run();
-    EXPECT_EQ(g_told, (decltype(g_told){{5, 2}, {7, 1}, {4294967295u, 1}}));
-    EXPECT_EQ(taken.value, 0u);
-    EXPECT_EQ(taken.count, 2u);
-    EXPECT_EQ(platform_take_reading_run().count, 0u) << "a pass that reads no clock";
+    platform_take_pass(pass);
+    EXPECT_TRUE(pass.events.empty());
+    EXPECT_EQ(pass.runs, (std::vector<platform_reading_run>{{7, 1}, {4294967295u, 1}, {0, 2}}));
+    ASSERT_EQ(platform_poll_event(&event), 1);
+    ASSERT_EQ(platform_poll_event(&event), 0);
+    platform_take_pass(pass);
+    EXPECT_EQ(types(pass), (std::vector<Uint8>{SDL_QUIT}));
+    EXPECT_TRUE(pass.runs.empty()) << "a pass that reads no clock";
     read_clock(1);
-    platform_set_hooks({script_ticks, before.poll_event, before.exit, tell});
+    g_queued = {key_down(SDLK_p)};
+    ASSERT_EQ(platform_poll_event(&event), 1);
+    platform_set_hooks({script_ticks, script_poll, before.exit});
     read_clock(2);
-    taken = platform_take_reading_run();
-    EXPECT_EQ(taken.value, 9u);
-    EXPECT_EQ(taken.count, 2u) << "the reading under the hooks before is not counted";
-    EXPECT_EQ(g_told.size(), 3u);
+    platform_take_pass(pass);
+    EXPECT_TRUE(pass.events.empty()) << "the event under the hooks before is no pass's";
+    EXPECT_EQ(pass.runs, (std::vector<platform_reading_run>{{9, 2}}))
+        << "the reading under the hooks before is not counted";
     EXPECT_EQ(read, g_script);
     platform_set_hooks(before);
 }

@@ -4,6 +4,8 @@
 #include "dump.hpp"
 #include "game_fixture.hpp"
 #include "platform.hpp"
+#include "replay.hpp"
+#include "runner.hpp"
 #include "timeline.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace cirkulon::testing {
 namespace {
@@ -53,6 +56,13 @@ std::string fresh_path(const char *what) {
     return std::string(name) + what;
 }
 
+// What the seam handed out since the last take, as the runner takes it at a pass's end.
+const platform_pass &taken() {
+    static platform_pass input;
+    platform_take_pass(input);
+    return input;
+}
+
 class RecorderTest : public GameTest {
   protected:
     void SetUp() override {
@@ -68,10 +78,10 @@ class RecorderTest : public GameTest {
         GameTest::TearDown();
     }
 
-    // The start-up's readings, then the runner's word that it is done.
+    // The start-up's readings, then the runner's word that it is done, with its record.
     static void start(std::initializer_list<std::uint32_t> readings) {
         read_clock(readings);
-        listener().started();
+        listener().started(taken());
     }
 
     // One pass of the game loop: the input drained (the queued events taken), then the
@@ -83,7 +93,7 @@ class RecorderTest : public GameTest {
         while (platform_poll_event(&event) != 0) {
         }
         read_clock(readings);
-        listener().pass_ended({});
+        listener().pass_ended(taken(), {});
     }
     static void read_clock(std::initializer_list<std::uint32_t> readings) {
         for (const std::uint32_t reading : readings) {
@@ -191,7 +201,7 @@ TEST_F(RecorderTest, APausedGameStillReachesTheDisk) {
         << "and not again before the next 500 ms";
 }
 
-// A full disk: said once, and play goes on with the platform's own hooks underneath.
+// A full disk: said once, and play goes on, the seam as it was: the recorder only listens.
 TEST(RecorderFailureTest, AWriteFailureIsSaidOnceAndPlayGoesOn) {
     fake_platform_install();
     const platform_hooks before = platform_current_hooks();
@@ -340,7 +350,7 @@ TEST_F(GameTest, AWriteCutShortLeavesWholeLinesThatReplay) {
     const runner_listener recorder = recorder_listener();
     g_clock.now = 100;
     platform_ticks();
-    recorder.started();
+    recorder.started(taken());
     for (std::uint32_t pass = 0; pass < 200 && recorder_active(); ++pass) {
         g_events.push_back(key_down(SDLK_RIGHT));
         SDL_Event event{};
@@ -348,7 +358,7 @@ TEST_F(GameTest, AWriteCutShortLeavesWholeLinesThatReplay) {
         }
         g_clock.now += 600; // every pass goes to the file
         platform_ticks();
-        recorder.pass_ended({});
+        recorder.pass_ended(taken(), {});
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -406,14 +416,14 @@ TEST_F(GameTest, TheCopyHoldsTheRecordingAndOutlastsTheFile) {
         const runner_listener recorder = recorder_listener();
         g_clock.now = 100;
         platform_ticks();
-        recorder.started();
+        recorder.started(taken());
         g_events.push_back(key_down(SDLK_RIGHT));
         SDL_Event event{};
         while (platform_poll_event(&event) != 0) {
         }
         g_clock.now = 700;
         platform_ticks();
-        recorder.pass_ended({});
+        recorder.pass_ended(taken(), {});
         recorder.play_ended(play_ending::escape);
         recorder_close();
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
@@ -427,6 +437,85 @@ TEST_F(GameTest, TheCopyHoldsTheRecordingAndOutlastsTheFile) {
         std::remove(file.c_str());
         std::remove(copy.c_str());
     }
+}
+
+// The passes as a listener hears them: the start-up's record first, then each pass's, written
+// as text so that two lists compare event for event and reading for reading.
+std::vector<std::string> g_heard_passes;
+
+std::string pass_text(const platform_pass &input) {
+    std::string text;
+    for (const SDL_Event &event : input.events) {
+        timeline_write(text, timeline_command_for(event));
+    }
+    for (const platform_reading_run &run : input.runs) {
+        text += std::to_string(run.value) + "*" + std::to_string(run.count) + "\n";
+    }
+    return text;
+}
+void heard_start_up(const platform_pass &start_up) {
+    g_heard_passes.push_back("start\n" + pass_text(start_up));
+}
+void heard_pass(const platform_pass &input, const happening_list & /*what*/) {
+    g_heard_passes.push_back(pass_text(input));
+}
+
+// One record of each pass, both ways: the passes of a game as the runner gives them to its
+// listeners, written by the recorder into a file, and the passes that the replay of that file
+// gives to the same listener, are the same, event for event and reading for reading: merged
+// passes of one millisecond, passes that cross milliseconds, passes that read no clock (paused),
+// and events of every kind among them.
+TEST(RecordingRoundTrip, ThePassesReadBackAreThePassesRecorded) {
+    fake_platform_install();
+    game_init();
+    const std::string path = fresh_path(".rec");
+    std::string error;
+    ASSERT_TRUE(recorder_open(path, path, false, error)) << error;
+    recorder_begin();
+    g_heard_passes.clear();
+    runner play;
+    play.listeners = {recorder_listener(), {heard_start_up, nullptr, heard_pass, nullptr}};
+    g_clock.now = 1000;
+    ASSERT_EQ(runner_start(play), play_ending::none);
+    const auto passes = [&play](int count, std::initializer_list<SDL_Event> events) {
+        g_events.insert(g_events.end(), events);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(runner_pass(play), play_ending::none);
+        }
+    };
+    passes(3, {}); // three passes at 1000: one line of readings for them all
+    g_clock.now = 1016;
+    passes(2, {key_down(SDLK_d), key_down(SDLK_RIGHT)});
+    g_clock.step = 1; // each reading a millisecond on
+    passes(2, {mouse_down(SDL_BUTTON_LEFT, 10, 20), key_up(SDLK_RIGHT)});
+    g_clock.step = 0;
+    g_clock.now += 40;
+    passes(1, {window_activation(1, SDL_APPMOUSEFOCUS), key_down(SDLK_p)});
+    passes(4, {key_up(SDLK_p)}); // paused: no clock read
+    SDL_Event exposed{};
+    exposed.type = SDL_VIDEOEXPOSE;
+    passes(1, {exposed, key_down(SDLK_p)});
+    g_clock.now += 16;
+    passes(2, {key_up(SDLK_p), window_activation(0, SDL_APPINPUTFOCUS)});
+    g_events.push_back(key_down(SDLK_ESCAPE));
+    ASSERT_EQ(runner_pass(play), play_ending::escape);
+    recorder_close();
+    const std::vector<std::string> recorded = g_heard_passes;
+    release_game();
+
+    g_heard_passes.clear();
+    timeline_file file;
+    ASSERT_FALSE(timeline_open(path, path, file).has_value());
+    runner replay;
+    replay.listeners = {{heard_start_up, nullptr, heard_pass, nullptr}};
+    const replay_result result =
+        replay_run(file, {game_init, nullptr, nullptr, nullptr, nullptr, nullptr}, replay);
+    EXPECT_EQ(result.outcome, replay_outcome::ended);
+    EXPECT_EQ(g_heard_passes, recorded);
+    EXPECT_EQ(recorded.size(), 17u); // the start-up and 16 passes
+    release_game();
+    fake_platform_remove();
+    std::remove(path.c_str());
 }
 
 } // namespace

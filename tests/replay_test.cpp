@@ -19,7 +19,6 @@ std::vector<std::string> g_dumps;
 // The replay tool's start-up, from the same field every time: the runner starts play after it.
 void new_game() {
     release_game();
-    std::srand(1);
     game_init();
 }
 

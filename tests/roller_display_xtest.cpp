@@ -102,7 +102,7 @@ void new_field() {
     release_field();
     delete g_game->players[0];
     g_game->players[0] = nullptr;
-    std::srand(1); // glibc's unseeded state: the field every game builds
+    field_random_seed(g_game->random, kFieldRandomUnseeded); // the field every game builds
 }
 
 // The window of CIRKULON_TEST_SCALE times 640x480 (1 when unset), opened once as the game does.

@@ -18,14 +18,18 @@ namespace {
 
 std::vector<std::string> g_heard;
 
-void heard_start() {
+std::vector<platform_pass> g_inputs; // the start-up's, then each pass's
+
+void heard_start(const platform_pass &start_up) {
     g_heard.emplace_back("started");
+    g_inputs.push_back(start_up);
 }
 void heard_pass_begin() {
     g_heard.emplace_back("pass");
 }
-void heard_pass_end(const happening_list &what) {
+void heard_pass_end(const platform_pass &input, const happening_list &what) {
     g_heard.push_back("passed " + happenings_line(what));
+    g_inputs.push_back(input);
 }
 void heard_end(play_ending how) {
     g_heard.push_back(std::string("ended ") + timeline_ending_word(timeline_ending_for(how)));
@@ -36,7 +40,7 @@ class RunnerTest : public ::testing::Test {
     void SetUp() override {
         fake_platform_install();
         g_heard.clear();
-        std::srand(1);
+        g_inputs.clear();
         game_init();
         run_ = runner{};
         run_.listeners.push_back({heard_start, heard_pass_begin, heard_pass_end, heard_end});
@@ -162,6 +166,39 @@ TEST_F(RunnerTest, EachPassHandsOverItsOwnHappenings) {
     EXPECT_EQ(g_game->happenings, nullptr);
 }
 
+// Each listener is given the pass's input as the seam handed it out: its events, in order,
+// and its clock readings in runs; the start-up's readings come with the start. Whatever the seam
+// handed out before play (the title's events) is no pass's.
+TEST_F(RunnerTest, EachPassComesWithItsInput) {
+    SDL_Event title_key = key_up(SDLK_SPACE);
+    g_events.push_back(title_key);
+    SDL_Event taken{};
+    ASSERT_EQ(platform_poll_event(&taken), 1);
+    g_clock.now = 1000;
+    ASSERT_EQ(start(), play_ending::none);
+    g_clock.step = 1; // every reading of the step a millisecond on
+    g_events.push_back(key_down(SDLK_RIGHT));
+    g_events.push_back(key_up(SDLK_RIGHT));
+    EXPECT_EQ(pass(), play_ending::none);
+    g_clock.step = 0;
+    g_clock.now = 2000;
+    EXPECT_EQ(pass(), play_ending::none);
+    ASSERT_EQ(g_inputs.size(), 3u);
+    EXPECT_TRUE(g_inputs[0].events.empty()) << "the title's key is none of play's";
+    EXPECT_EQ(g_inputs[0].runs, (std::vector<platform_reading_run>{{1000, 1}}));
+    ASSERT_EQ(g_inputs[1].events.size(), 2u);
+    EXPECT_EQ(g_inputs[1].events[0].type, SDL_KEYDOWN);
+    EXPECT_EQ(g_inputs[1].events[1].type, SDL_KEYUP);
+    ASSERT_GT(g_inputs[1].runs.size(), 1u);
+    for (std::size_t i = 0; i < g_inputs[1].runs.size(); ++i) {
+        EXPECT_EQ(g_inputs[1].runs[i].value, 1000u + i);
+        EXPECT_EQ(g_inputs[1].runs[i].count, 1u);
+    }
+    EXPECT_TRUE(g_inputs[2].events.empty());
+    EXPECT_EQ(g_inputs[2].runs.size(), 1u);
+    EXPECT_EQ(g_inputs[2].runs[0].value, 2000u);
+}
+
 // A game after another in the same process starts as the first did in a fresh one: the same
 // field from the C library's generator, and nothing of the earlier game (its score, its pause,
 // its held keys, its balls) left in the record. So its recording replays in a process of its
@@ -183,8 +220,8 @@ TEST_F(RunnerTest, EveryGameStartsAsTheFirstDidInAFreshProcess) {
     ASSERT_EQ(pass(), play_ending::escape);
     ASSERT_EQ(g_game->paused, 1);
     ASSERT_EQ(g_game->pause_held, 1);
-    std::srand(77);
-    std::rand();
+    field_random_seed(g_game->random, 77);
+    field_random_draw(g_game->random);
 
     g_clock.now = 1000;
     g_clock.step = 0;

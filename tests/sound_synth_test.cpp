@@ -2,6 +2,8 @@
 // and that each bonus sounds like itself.
 #include "sound_synth.hpp"
 
+#include "game.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,15 +109,22 @@ TEST(SoundSynthTest, SoundsThatMeanDifferentThingsDiffer) {
     EXPECT_EQ(peak_of(wave(sound_id::mother)), kLoudestSound);
 }
 
-// Making the sounds draws no number from the game's generator, which builds the field, and
-// gives the same sounds every time.
+// Making the sounds draws no number from the game's generator, which builds the field, nor
+// from the C library's, and gives the same sounds every time.
 TEST(SoundSynthTest, TheNoiseIsItsOwnAndTheSoundsRepeat) {
+    game record{};
+    g_game = &record;
+    field_random_seed(record.random, 7);
+    const std::int32_t first = field_random_draw(record.random);
+    field_random_seed(record.random, 7);
     std::srand(7);
-    const int first = std::rand();
+    const int first_of_the_library = std::rand();
     std::srand(7);
     const sound_bank made = sound_make_bank(44100);
-    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(field_random_draw(record.random), first);
+    EXPECT_EQ(std::rand(), first_of_the_library);
     EXPECT_EQ(sound_make_bank(44100), made);
+    g_game = nullptr;
 }
 
 } // namespace

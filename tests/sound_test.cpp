@@ -28,7 +28,6 @@ class SoundTest : public ::testing::Test {
 
     void begin(const runner_listener &listener) {
         fake_platform_install();
-        std::srand(1);
         game_init();
         sound_choose({});
         sound_open_without_device(kRate);
@@ -142,7 +141,7 @@ TEST_F(SoundTest, TheHitsOfAPassMergeIntoOneVoiceEach) {
     }
     pass_of_crowd.push_back({.kind = happening_kind::mother_counted, .points = 20});
     pass_of_crowd.push_back({.kind = happening_kind::bonus_ended});
-    sound_player_listener().pass_ended(pass_of_crowd);
+    sound_player_listener().pass_ended(platform_pass{}, pass_of_crowd);
     const sound_mixer &mixer = sound_mixer_now();
     EXPECT_EQ(started(), (std::vector<sound_id>{sound_id::paddle, sound_id::brick_touched,
                                                 sound_id::brick_counted, sound_id::mother,

@@ -31,8 +31,8 @@ import sys
 import time
 
 from harness import (QUIT_TIMEOUT, START_POINT, Failure, Scenario, expect_exit, expect_play,
-                     expect_running, expect_score_line, hold_key, key_down, main, relaunch,
-                     step, tap_keys, wm_close)
+                     expect_running, expect_score_line, hold_key, key_down, lose_and_leave,
+                     main, relaunch, step, tap_keys, wm_close)
 
 RATE = 44100  # frames a second, as both SDL 1.2s give it
 CHANNELS = 2
@@ -69,7 +69,8 @@ LONE_GAP_S = 0.3  # the tool leaves more silence than this between two sounds, a
 LOUDNESS_WINDOW = int(0.4 * RATE)  # frames: loudness is measured over 400 ms
 LOUDER_LIMIT_DB = 6.0  # no 400 ms of play is louder than the loudest lone sound by more
 SPLIT_HOLD_S = 4.0  # s of holding D: the balls reach their limit in about 0.5 s, then D buzzes
-TURN_AWAY_S = 3.0  # s of holding Right: the paddle turns away and the balls fall past it
+TURN_AWAY_S = 8.0  # s of holding Right: the paddle turns away and the balls fall past it, and
+# it keeps turning, so that the few balls it meets on its way do not keep the game going
 LOSS_TIMEOUT = 30.0  # s for the last of 4096 balls to fall once the paddle has turned
 
 
@@ -474,7 +475,7 @@ SCENARIOS = [
     Scenario("crowds-stay-in-proportion",
              [measure_lone_sounds(), press_start(), expect_play(), mark("holding D"),
               hold_key("d", SPLIT_HOLD_S), mark("losing the balls"),
-              hold_key("Right", TURN_AWAY_S), expect_exit(0, within=LOSS_TIMEOUT),
+              hold_key("Right", TURN_AWAY_S), *lose_and_leave(LOSS_TIMEOUT),
               expect_loudness_within(["holding D", "losing the balls"])],
              env=DISK),
     # The volume scales the sound; 0 is silence.

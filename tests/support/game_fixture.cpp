@@ -28,12 +28,12 @@ void release_game() {
 }
 
 std::vector<int> draws_after_seed(unsigned seed, std::size_t count) {
-    std::srand(seed);
+    field_random_seed(g_game->random, seed);
     std::vector<int> draws(count);
     for (int &draw : draws) {
-        draw = std::rand();
+        draw = field_random_draw(g_game->random);
     }
-    std::srand(seed);
+    field_random_seed(g_game->random, seed);
     return draws;
 }
 
@@ -53,7 +53,7 @@ void GameTest::TearDown() {
 void GameTest::build_starting_field() {
     delete g_game->map;
     g_game->map = nullptr;
-    std::srand(1); // glibc's unseeded state
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
     map_create();
 }
 

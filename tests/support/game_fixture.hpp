@@ -25,7 +25,7 @@ class GameTest : public ::testing::Test {
     player &paddle() { return *g_game->players[0]; }
     map &field() { return *g_game->map; }
 
-    // Builds the real starting field from glibc's unseeded generator state.
+    // Builds the real starting field, from the generator's unseeded state.
     void build_starting_field();
 
     // A ball placed directly, pushed at the head of the list like roller_create does.
@@ -39,7 +39,7 @@ class GameTest : public ::testing::Test {
     std::vector<bricker *> bricks();
 };
 
-// The first `count` numbers of rand() after srand(seed); the generator is seeded again after,
+// The first `count` draws of the field's generator seeded with seed; it is seeded again after,
 // so that the code under test draws these same numbers.
 std::vector<int> draws_after_seed(unsigned seed, std::size_t count);
 

@@ -35,7 +35,7 @@ void WindowTest::SetUp() {
     scripted_platform_reset();
     g_clock.now = 1000;
     player_create(0);
-    std::srand(1); // glibc's unseeded state: the field every run builds
+    field_random_seed(g_game->random, kFieldRandomUnseeded); // the field every game builds
     map_create();
     physics_create();
     g_game->score = 0;

@@ -40,7 +40,7 @@ void print_exit(int status) {
     std::printf("{\"exit\":%d}\n", status);
 }
 
-void print_happenings(const happening_list &list) {
+void print_happenings(const platform_pass & /*input*/, const happening_list &list) {
     std::puts(happenings_line(list).c_str());
 }
 
