@@ -30,6 +30,9 @@ constexpr const char *kPlayingPrefix = "playing-"; // a game under way, or one t
 constexpr const char *kRecordingSuffix = ".rec";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kFileMode = 0644;
+// A table of ten games takes about a kilobyte: one far larger, comments and all, is read only
+// this far, and is damaged (the start-up reads the table before the title).
+constexpr std::size_t kTableLimit = 1u << 20;
 
 bool all_digits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -40,8 +43,9 @@ bool exists(const std::string &path) {
     return lstat(path.c_str(), &there) == 0;
 }
 
-// Reads the whole of a regular file; a missing file is an empty one. Opened without waiting:
-// a pipe put in the table's place is refused, not waited on. The reason, when it cannot.
+// Reads the whole of a regular file, up to one byte past the table's limit; a missing file is
+// an empty one. Opened without waiting: a pipe put in the table's place is refused, not waited
+// on. The reason, when it cannot.
 std::optional<std::string> read_whole(const std::string &path, std::string &text) {
     text.clear();
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -54,7 +58,7 @@ std::optional<std::string> read_whole(const std::string &path, std::string &text
         return S_ISDIR(file.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
     }
     char buffer[4096];
-    for (;;) {
+    while (text.size() <= kTableLimit) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -66,6 +70,17 @@ std::optional<std::string> read_whole(const std::string &path, std::string &text
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    close(fd);
+    return std::nullopt;
+}
+
+// The table in the text of its file: an empty text is an empty table.
+score_reading table_of(const std::string &text) {
+    if (text.size() > kTableLimit) {
+        return {std::nullopt,
+                "the table holds more than " + std::to_string(kTableLimit >> 20) + " MiB"};
+    }
+    return text.empty() ? score_reading{score_table{}, {}} : scores_read(text);
 }
 
 bool write_whole(int fd, const std::string &text) {
@@ -268,10 +283,7 @@ bool score_store_load_table(const std::string &directory, std::int64_t now, scor
         }
         return false;
     }
-    if (text.empty()) {
-        return true;
-    }
-    score_reading reading = scores_read(text);
+    score_reading reading = table_of(text);
     if (reading.table) {
         table = std::move(*reading.table);
         return true;
@@ -347,10 +359,7 @@ score_reading score_store_read(const std::string &directory) {
     if (const std::optional<std::string> why = read_whole(path, text)) {
         return {std::nullopt, "cannot read " + path + ": " + *why};
     }
-    if (text.empty()) {
-        return {score_table{}, {}};
-    }
-    score_reading reading = scores_read(text);
+    score_reading reading = table_of(text);
     if (!reading.table) {
         reading.fault = path + ": " + reading.fault;
     }
@@ -374,7 +383,7 @@ score_table score_store_open(score_store &store, std::int64_t now) {
         store.unreadable_said = true;
     }
     score_recovery_start(store.recovery, store.directory, now, !store.unreadable_said);
-    score_reading reading = text.empty() ? score_reading{score_table{}, {}} : scores_read(text);
+    score_reading reading = table_of(text);
     return reading.table ? *reading.table : score_table{};
 }
 

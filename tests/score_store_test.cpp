@@ -315,6 +315,26 @@ TEST_F(ScoreStoreTest, ATableThatCannotBeReadIsSaidOnce) {
     EXPECT_EQ(recordings().begin()->rfind("playing-", 0), 0u) << "it waits for a start";
 }
 
+// A table is read before the title shows: one of more than a megabyte, comments and all, is
+// read no further, and is damaged.
+TEST_F(ScoreStoreTest, ATableOfMoreThanAMegabyteIsDamaged) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    std::string huge = "cirkulon scores 1\n";
+    while (huge.size() <= (1u << 20)) {
+        huge += "# a comment to make the table long\n";
+    }
+    write_file(directory_ + "/" + kScoresFile, huge);
+    score_store store;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(score_store_open(store, 1798441728).entries.empty());
+    score_store_tidying(store, true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("were damaged (the table holds more than 1 MiB): moved aside"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_file(directory_ + "/scores-damaged-2026-12-28T07-08-48Z.txt"), huge);
+}
+
 // Games in processes of their own, all ending at the same moment: every one is entered.
 TEST_F(ScoreStoreTest, GamesEndingAtOnceAreAllEntered) {
     constexpr int kGames = 8;
