@@ -288,6 +288,37 @@ TEST_F(ScoreStoreTest, ATableThatCannotBeWrittenKeepsTheGameForTheNextStart) {
     EXPECT_EQ(recordings(), named_in_table());
 }
 
+// The same at a start: a crashed game's recording that cannot be entered for a full disk is not
+// deleted, and the next start enters it.
+TEST_F(ScoreStoreTest, AFullDiskAtTheStartDeletesNoCrashedGame) {
+    play(100, "kept\n");
+    write_file(directory_ + "/playing-1-1.rec", passes_to(2600));
+    ::testing::internal::CaptureStderr();
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16, 16};
+        setrlimit(RLIMIT_FSIZE, &small);
+        score_store store;
+        score_store_open(store, 1);
+        score_store_tidying(store, true);
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(recordings().size(), 2u) << "the kept one, and the crashed game that waits";
+    EXPECT_EQ(entries().size(), 1u);
+    score_store store;
+    score_store_open(store, 1);
+    score_store_tidying(store, true);
+    // (What the start under the limit said went no further than the limit either.)
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("entered again, 2nd of 2"), std::string::npos) << said;
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries()[1].score, 60);
+    EXPECT_EQ(recordings(), named_in_table());
+}
+
 TEST_F(ScoreStoreTest, ADirectoryThatCannotBeMadeLeavesPlayUnscored) {
     write_file(home_ + "/file", "");
     setenv("XDG_DATA_HOME", (home_ + "/file").c_str(), 1);
