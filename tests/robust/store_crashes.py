@@ -39,6 +39,7 @@ TABLE_FILES = {"scores.txt", "lock", "scores.txt.new"}  # .new: a write killed b
 # The sanitizer build's leak check stops the world with ptrace, which strace holds already; and
 # its run-time must come first among the libraries, where faketime puts its own.
 SANITIZER_OPTIONS = "detect_leaks=0:verify_asan_link_order=0"
+KILL_TRIES = 5
 
 
 def run(argv, data, env_extra=None):
@@ -66,6 +67,33 @@ def check(game, data, env_extra=None, prefix=()):
     return files, entries, damaged, done.stderr
 
 
+def game_calls(trace):
+    """The calls that the game's own process made, in a trace of strace -f: (name, its rank
+    among the calls of that name so far, its arguments), and whether the process was killed
+    after the last of them. strace counts each process's calls on its own: those of the tidying
+    that the game's start-up forks are left out."""
+    calls, counts, game_pid, killed = [], {}, None, False
+    for line in trace.splitlines():
+        if line.endswith("+++ killed by SIGKILL +++") and line.split()[0] == game_pid:
+            killed = True
+        found = CALL.match(line)
+        if found is None:
+            continue
+        pid, name, args = found.groups()
+        game_pid = game_pid or pid
+        if pid == game_pid:
+            counts[name] = counts.get(name, 0) + 1
+            calls.append((name, counts[name], args))
+    return calls, killed
+
+
+def end_of_game_write(calls):
+    """The calls between the two markers, the end-of-game write."""
+    begins = next(i for i, (_, _, args) in enumerate(calls) if BEGINS in args)
+    ends = next((i for i, (_, _, args) in enumerate(calls) if ENDS in args), len(calls))
+    return calls[begins + 1:ends]
+
+
 def end_of_game_calls(game, data):
     """Each system call of the end-of-game write, as (name, its rank among the calls of that
     name from the start of the process, the call as traced)."""
@@ -73,28 +101,29 @@ def end_of_game_calls(game, data):
         done = run(["strace", "-f", "-qq", "-o", trace.name, game, "play", str(GAME_MS)], data)
         if done.returncode != 0:
             raise SystemExit(f"the traced game: status {done.returncode}: {done.stderr}")
-        lines = trace.read().splitlines()
-    # strace counts each process's calls on its own: only the game's are counted, not those of
-    # the tidying that its start-up forks.
-    counts, calls, inside, game_pid = {}, [], False, None
-    for line in lines:
-        found = CALL.match(line)
-        if found is None:
-            continue
-        pid, name, args = found.groups()
-        game_pid = game_pid or pid
-        if pid != game_pid:
-            continue
-        counts[name] = counts.get(name, 0) + 1
-        if BEGINS in args:
-            inside = True
-        elif ENDS in args:
-            break
-        elif inside:
-            calls.append((name, counts[name], f"{name}({args[:100]}"))
-    if not calls:
+        calls, _ = game_calls(trace.read())
+    phase = end_of_game_write(calls)
+    if not phase:
         raise SystemExit("the trace shows no end-of-game write between the markers")
-    return calls
+    return [(name, rank, f"{name}({args[:100]}") for name, rank, args in phase]
+
+
+def kill_at(game, filled, data, name, rank, place):
+    """Runs the game on a copy of the filled data directory, killed at the rank-th call of
+    `name`, which should be the place-th call of its end-of-game write: true when it was. A build whose run-time makes calls of its own (the
+    sanitizers' read their maps now and then) may put the kill elsewhere: it is tried again."""
+    for _ in range(KILL_TRIES):
+        if os.path.exists(data):
+            shutil.rmtree(data)
+        shutil.copytree(filled, data)
+        with tempfile.NamedTemporaryFile("r", suffix=".trace") as trace:
+            run(["strace", "-f", "-qq", "-o", trace.name,
+                 f"--inject={name}:signal=KILL:when={rank}", game, "play", str(GAME_MS)], data)
+            calls, killed = game_calls(trace.read())
+        if killed and any(BEGINS in args for _, _, args in calls) and \
+                len(end_of_game_write(calls)) == place + 1:
+            return True
+    return False
 
 
 def fill(game, data):
@@ -116,16 +145,13 @@ def check_kills(game):
         shutil.copytree(filled, traced)
         calls = end_of_game_calls(game, traced)
         print(f"{len(calls)} system calls in the end-of-game write")
-        for name, rank, shown in calls:
+        for place, (name, rank, shown) in enumerate(calls):
             data = os.path.join(scratch, f"{name}-{rank}")
-            shutil.copytree(filled, data)
-            killed = run(["strace", "-f", "-qq", "-o", "/dev/null",
-                          f"--inject={name}:signal=KILL:when={rank}",
-                          game, "play", str(GAME_MS)], data)
-            files, entries, damaged, said = check(game, data)
             where = f"killed at {shown}: "
-            if killed.returncode == 0:
-                faults.append(where + "the game was not killed")
+            if not kill_at(game, filled, data, name, rank, place):
+                faults.append(where + f"the game could not be killed there in {KILL_TRIES} runs")
+                continue
+            files, entries, damaged, said = check(game, data)
             recordings = {f for f in files if f.endswith(".rec")}
             named = {name for _, _, name in entries}
             if damaged is not None:
