@@ -500,6 +500,7 @@ void recorder_cut_short() {
         // The passes of the open group are whole; the pass under way is not, and goes.
         close_group();
         write_out();
+        g_recorder.active = false;
     }
     close_file();
 }
