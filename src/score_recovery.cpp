@@ -165,7 +165,7 @@ replayed replay_leftover(const std::string &path, int fd) {
     }
     if (result.outcome != replay_outcome::ended && result.outcome != replay_outcome::finished) {
         return {std::nullopt,
-                result.fault ? timeline_error_text(*result.fault, "cirkulon") : "it replays not"};
+                result.fault ? timeline_error_text(*result.fault, "cirkulon") : "it stopped"};
     }
     if (g_game == nullptr || g_game->map == nullptr) {
         return {std::nullopt, "its game did not start"};
