@@ -335,6 +335,7 @@ SDL_Surface *graphic_open_window(int bits_per_pixel, Uint32 flags) {
     static_cast<void>(quit_registered);
     SDL_WM_SetCaption(kWindowCaption, "");
     platform_window_made();
+    platform_watch_display();
     return screen;
 }
 

@@ -7,6 +7,7 @@
 #include "session.hpp"
 #include "sound.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -87,6 +88,11 @@ int run(const options &chosen) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    // A write past a file-size limit (ulimit -f) fails with EFBIG, and one into a pipe whose
+    // reader has gone with EPIPE, instead of ending the game: the recording and the high scores
+    // then go the way of a full disk. A display that breaks is then told by Xlib, not a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     const options_result parsed = options_parse(argc, argv);
     if (parsed.error) {
         std::fprintf(stderr, "%s\n", parsed.error->c_str());

@@ -16,12 +16,16 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace cirkulon {
 
 namespace {
 
 constexpr int kTitleBitsPerPixel = 16;
+
+// While the best games may still change, the title looks at them this often.
+constexpr std::uint32_t kBestLookMs = 100;
 
 // Pixels of the 640x480 picture from its top-left corner, both bounds included.
 struct area {
@@ -241,20 +245,34 @@ void menu_create(int fullscreen) {
     title.image_scale = picture.scale;
 }
 
-bool menu_display(const score_table &best) {
+bool menu_display(const score_table &best, const menu_best_source &later) {
     menu &title = *g_game->menu;
     if (title.screen == nullptr) {
         title.screen = open_title_window(title.fullscreen);
     }
     const window_area fit = window_fit(title.screen->w, title.screen->h);
-    const owned_surface picture = picture_with_scores(title.image, title.image_scale, best);
-    const shown_picture shown = fit_picture(picture.get(), title.image_scale, title.screen, fit);
+    owned_surface picture = picture_with_scores(title.image, title.image_scale, best);
+    shown_picture shown = fit_picture(picture.get(), title.image_scale, title.screen, fit);
     // Nothing on the title moves: it is drawn now, and again only when the window was exposed
-    // or comes back in front. It waits for each event instead of drawing round and round.
+    // or comes back in front, or the best games changed. It waits for each event instead of
+    // drawing round and round.
     draw(title.screen, shown);
+    bool watching = static_cast<bool>(later.may_change);
     SDL_Event event = g_game->event;
     for (;;) {
-        if (platform_wait_event(&event) == 0) {
+        if (watching && !later.may_change()) {
+            watching = false;
+            owned_surface fresh = picture_with_scores(title.image, title.image_scale, later.read());
+            shown = fit_picture(fresh.get(), title.image_scale, title.screen, fit);
+            picture = std::move(fresh);
+            draw(title.screen, shown);
+        }
+        if (watching) {
+            platform_wait_for_events(kBestLookMs);
+            if (platform_poll_event(&event) == 0) {
+                continue;
+            }
+        } else if (platform_wait_event(&event) == 0) {
             return false; // no event can come any more: as if the window closed
         }
         const choice chosen = handle_event(event, fit);

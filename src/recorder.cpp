@@ -46,6 +46,7 @@ struct recorder_state {
     std::string name;       // as the player gave it, for messages
     bool overwrite = false; // the player said an existing file may go
     bool chosen = false;    // recorder_open said yes: play records when it begins
+    int held_fd = -1;       // a pipe's or a device's, opened by recorder_open: its reader waits
     int fd = -1;
     bool begun = false; // play has begun: the file is the recording's, whatever comes
 
@@ -68,10 +69,25 @@ struct recorder_state {
 
 recorder_state g_recorder;
 
+bool is_regular_file(int fd) {
+    struct stat file {};
+    return fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+}
+
+// The player's file goes to the disk before it is closed: a recording the game has finished
+// is whole even if the power goes next. (The store does the same for its copy, before it keeps
+// it.) A pipe or a device holds nothing to sync.
 void close_file() {
     if (g_recorder.fd >= 0) {
+        if (is_regular_file(g_recorder.fd)) {
+            static_cast<void>(fsync(g_recorder.fd));
+        }
         close(g_recorder.fd);
         g_recorder.fd = -1;
+    }
+    if (g_recorder.held_fd >= 0) {
+        close(g_recorder.held_fd);
+        g_recorder.held_fd = -1;
     }
     if (g_recorder.copy_fd >= 0) {
         close(g_recorder.copy_fd);
@@ -104,11 +120,6 @@ void stop_copy(const char *reason) {
     g_recorder.copy_fd = -1;
     g_recorder.copy_whole = false;
     stop_if_no_file();
-}
-
-bool is_regular_file(int fd) {
-    struct stat file {};
-    return fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
 }
 
 // Writes out into fd, which holds whole_bytes of whole lines. A write that fails part of the
@@ -310,7 +321,7 @@ std::string header() {
     if (gmtime_r(&now, &utc) != nullptr) {
         std::strftime(when, sizeof when, " on %Y-%m-%d at %H:%M UTC", &utc);
     }
-    return std::string("# A game of Cirkulon, recorded by cirkulon ") + CIRKULON_VERSION + when +
+    return std::string(kTimelineRecordingHeader) + CIRKULON_VERSION + when +
            ".\n"
            "# Watch it with: cirkulon --play FILE; check it with: cirkulon-replay FILE.\n"
            "# Every game starts from the same field (the game's generator, as never seeded),\n"
@@ -331,12 +342,18 @@ int open_for_recording(const std::string &path, int create) {
 // Why path cannot take the recording, found without making or changing anything there: 0 when
 // it can. A regular file is overwritten only when the player said so (EEXIST otherwise); a
 // device or a pipe holds nothing to lose and is written to as it is; a new file needs a
-// directory that takes it.
-int why_not_recordable(const std::string &path, bool overwrite) {
+// directory that takes it, and a symbolic link to nothing is refused as a missing file. A pipe
+// or a device is opened to see that it takes the recording: with keep, that descriptor is
+// handed over instead of closed, so that the reader who waits at a pipe is not given its end.
+int why_not_recordable(const std::string &path, bool overwrite, int *keep = nullptr) {
     struct stat there {};
     if (stat(path.c_str(), &there) != 0) {
         if (errno != ENOENT) {
             return errno;
+        }
+        struct stat link {};
+        if (lstat(path.c_str(), &link) == 0) {
+            return ENOENT; // a symbolic link to nothing
         }
         const std::size_t slash = path.rfind('/');
         const std::string directory = slash == std::string::npos ? "."
@@ -354,8 +371,22 @@ int why_not_recordable(const std::string &path, bool overwrite) {
     if (fd < 0) {
         return errno;
     }
-    close(fd);
+    if (keep != nullptr && !S_ISREG(there.st_mode)) {
+        *keep = fd;
+    } else {
+        close(fd);
+    }
     return 0;
+}
+
+// A reason in words: a symbolic link to nothing is said to be one, where ENOENT alone would
+// seem to say that the link is missing.
+std::string reason_words(const std::string &path, int why) {
+    struct stat link {};
+    if (why == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return "it is a symbolic link to a file that does not exist";
+    }
+    return std::strerror(why);
 }
 
 // A game after another is recorded from nothing: only the files are chosen anew.
@@ -371,6 +402,11 @@ void forget_earlier_recording() {
 // The file, made or emptied only now that play begins: a game that ends on the title screen
 // leaves whatever is at the path as it was, another game's recording included.
 int open_at_play() {
+    if (g_recorder.held_fd >= 0) {
+        const int held = g_recorder.held_fd;
+        g_recorder.held_fd = -1;
+        return held;
+    }
     int fd = open_for_recording(g_recorder.path, O_CREAT | O_EXCL);
     if (fd < 0 && errno == EEXIST) {
         const int why = why_not_recordable(g_recorder.path, g_recorder.overwrite);
@@ -386,8 +422,9 @@ bool open_at_begin() {
     if (g_recorder.chosen) {
         g_recorder.fd = open_at_play();
         if (g_recorder.fd < 0) {
+            const std::string reason = reason_words(g_recorder.path, errno);
             std::fprintf(stderr, "cirkulon: cannot record to %s: %s; play goes on unrecorded\n",
-                         g_recorder.name.c_str(), std::strerror(errno));
+                         g_recorder.name.c_str(), reason.c_str());
         } else if (is_regular_file(g_recorder.fd) && ftruncate(g_recorder.fd, 0) != 0) {
             // An earlier file's tail must not outlast the new recording; a device has none.
             stop_recording(std::strerror(errno));
@@ -402,9 +439,9 @@ bool recorder_open(const std::string &path, const std::string &name, bool overwr
                    std::string &error) {
     recorder_close();
     g_recorder = recorder_state{};
-    if (const int why = why_not_recordable(path, overwrite); why != 0) {
+    if (const int why = why_not_recordable(path, overwrite, &g_recorder.held_fd); why != 0) {
         error = why == EEXIST ? name + " already exists; add --force to overwrite it"
-                              : "cannot record to " + name + ": " + std::strerror(why);
+                              : "cannot record to " + name + ": " + reason_words(path, why);
         return false;
     }
     g_recorder.path = path;
@@ -456,6 +493,16 @@ void recorder_close() {
 
 bool recorder_active() {
     return g_recorder.active;
+}
+
+void recorder_cut_short() {
+    if (g_recorder.active) {
+        // The passes of the open group are whole; the pass under way is not, and goes.
+        close_group();
+        write_out();
+        g_recorder.active = false;
+    }
+    close_file();
 }
 
 } // namespace cirkulon

@@ -9,11 +9,13 @@
 namespace cirkulon {
 
 // Chooses path for the recording, before the title screen: a new file, or with overwrite an
-// existing one; a device or a pipe (one that somebody reads) is written to as it is. Nothing is
-// made or changed there until play begins, so a player who quits from the title screen leaves
-// the path as it was, and another game's recording under the same name is never touched. name
-// is the path as the player gave it, for messages. Returns false with what is wrong, for the
-// player, in error.
+// existing one; a device or a pipe (one that somebody reads) is written to as it is, through
+// the descriptor opened now, so that the reader who waits there keeps it. Nothing is made or
+// changed there until play begins, so a player who quits from the title screen leaves the path
+// as it was, and another game's recording under the same name is never touched. name is the
+// path as the player gave it, for messages. Returns false with what is wrong, for the player,
+// in error: a symbolic link to nothing, a missing directory, an existing file without
+// overwrite...
 bool recorder_open(const std::string &path, const std::string &name, bool overwrite,
                    std::string &error);
 
@@ -46,5 +48,9 @@ void recorder_close();
 
 // True while the recording goes on: the game's end or a failed write stops it.
 bool recorder_active();
+
+// Play cannot go on (the display is gone): every pass recorded so far is written out, in whole
+// lines, and the files are closed, so that the recording replays up to there; it has no end.
+void recorder_cut_short();
 
 } // namespace cirkulon

@@ -1,18 +1,14 @@
 // score_store.cpp: the data directory of the high scores: the lock, the table's file, the
-// recordings of the best games, and what a crashed game left there.
+// recordings of the best games, and the order of the writes that keeps a game through a crash.
 #include "score_store.hpp"
 
 #include "game.hpp"
 #include "map.hpp"
-#include "replay.hpp"
-#include "runner.hpp"
-#include "timeline.hpp"
+#include "score_store_internal.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,9 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
+#include <optional>
 #include <string_view>
-#include <vector>
 
 namespace cirkulon {
 
@@ -35,65 +30,35 @@ constexpr const char *kPlayingPrefix = "playing-"; // a game under way, or one t
 constexpr const char *kRecordingSuffix = ".rec";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kFileMode = 0644;
+// A table of ten games takes about a kilobyte: one far larger, comments and all, is read only
+// this far, and is damaged (the start-up reads the table before the title).
+constexpr std::size_t kTableLimit = 1u << 20;
 
-std::string in(const std::string &directory, const std::string &name) {
-    return directory + "/" + name;
+bool all_digits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+bool exists(const std::string &path) {
+    struct stat there {};
+    return lstat(path.c_str(), &there) == 0;
 }
 
-// The date in a file name: no colons, which some tools take for a host or a drive.
-std::string date_for_name(std::int64_t date) {
-    std::string text = scores_date_text(date);
-    for (char &c : text) {
-        c = c == ':' ? '-' : c;
-    }
-    return text;
-}
-
-// The lock on the table, held from reading it to renaming the new one into place, so that two
-// games that end at once enter one after the other.
-class table_lock {
-  public:
-    explicit table_lock(const std::string &directory)
-        : fd_(open(in(directory, kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode)) {
-        if (fd_ < 0) {
-            error_ = std::strerror(errno);
-            return;
-        }
-        while (flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error_ = std::strerror(errno);
-                break;
-            }
-        }
-    }
-    ~table_lock() {
-        if (fd_ >= 0) {
-            close(fd_); // the lock goes with the descriptor
-        }
-    }
-    table_lock(const table_lock &) = delete;
-    table_lock &operator=(const table_lock &) = delete;
-    bool held() const { return error_.empty(); }
-    const std::string &error() const { return error_; }
-
-  private:
-    int fd_;
-    std::string error_;
-};
-
-// Reads the whole file. False with errno set when it cannot; a missing file is an empty one.
-bool read_whole(const std::string &path, std::string &text) {
+// Reads the whole of a regular file, up to one byte past the table's limit; a missing file is
+// an empty one. Opened without waiting: a pipe put in the table's place is refused, not waited
+// on. The reason, when it cannot.
+std::optional<std::string> read_whole(const std::string &path, std::string &text) {
     text.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT;
+        return errno == ENOENT ? std::nullopt : std::optional<std::string>(std::strerror(errno));
+    }
+    struct stat file {};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        close(fd);
+        return S_ISDIR(file.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
     }
     char buffer[4096];
-    for (;;) {
+    while (text.size() <= kTableLimit) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -101,11 +66,21 @@ bool read_whole(const std::string &path, std::string &text) {
         if (n <= 0) {
             const int why = errno;
             close(fd);
-            errno = why;
-            return n == 0;
+            return n == 0 ? std::nullopt : std::optional<std::string>(std::strerror(why));
         }
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    close(fd);
+    return std::nullopt;
+}
+
+// The table in the text of its file: an empty text is an empty table.
+score_reading table_of(const std::string &text) {
+    if (text.size() > kTableLimit) {
+        return {std::nullopt,
+                "the table holds more than " + std::to_string(kTableLimit >> 20) + " MiB"};
+    }
+    return text.empty() ? score_reading{score_table{}, {}} : scores_read(text);
 }
 
 bool write_whole(int fd, const std::string &text) {
@@ -124,234 +99,87 @@ bool write_whole(int fd, const std::string &text) {
     return true;
 }
 
-// The table into a new file, then renamed over the old one: a reader sees the one or the other,
-// whole, and a failure on the way leaves the old one. False with errno set.
-bool write_table(const std::string &directory, const score_table &table) {
-    const std::string fresh = in(directory, kNewTableFile);
-    const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+// The directory's entries to the disk: a rename there is kept through a power loss only then.
+bool sync_directory(const std::string &directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    const bool written = write_whole(fd, scores_text(table)) && fsync(fd) == 0;
-    const int why = errno;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// The table into a new file, synced, then renamed over the old one, and the directory synced:
+// a reader sees the one or the other, whole, and a failure on the way leaves the old one.
+// False with errno set.
+bool write_table(const std::string &directory, const score_table &table) {
+    const std::string fresh = score_store_path(directory, kNewTableFile);
+    const int fd =
+        open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
+             kFileMode);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat file {};
+    const bool regular = fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    const bool written = regular && write_whole(fd, scores_text(table)) && fsync(fd) == 0;
+    const int why = regular ? errno : EINVAL;
     const bool closed = close(fd) == 0;
-    if (written && closed && rename(fresh.c_str(), in(directory, kScoresFile).c_str()) == 0) {
+    if (written && closed &&
+        rename(fresh.c_str(), score_store_path(directory, kScoresFile).c_str()) == 0) {
+        static_cast<void>(sync_directory(directory));
         return true;
     }
     const int failure = written && closed ? errno : written ? ENOSPC : why;
-    unlink(fresh.c_str());
+    if (regular) {
+        unlink(fresh.c_str());
+    }
     errno = failure;
     return false;
 }
 
-void say_not_written(const std::string &directory) {
+// The table could not be written: the old one stays, and so does the game's recording, where a
+// later start finds it and enters the game.
+void say_not_written(const std::string &directory, const std::string &waiting) {
     std::fprintf(stderr,
-                 "cirkulon: the high scores could not be written: %s: %s; the table "
-                 "stays as it was\n",
-                 in(directory, kScoresFile).c_str(), std::strerror(errno));
+                 "cirkulon: the high scores could not be written: %s: %s; the table stays as it "
+                 "was, and the game waits in %s for a start that can enter it\n",
+                 score_store_path(directory, kScoresFile).c_str(), std::strerror(errno),
+                 waiting.c_str());
 }
 
 // A name for the damaged table beside it, with the date, that no file has yet.
 std::string damaged_name(const std::string &directory, std::int64_t now) {
-    const std::string base = "scores-damaged-" + date_for_name(now);
+    std::string date = scores_date_text(now);
+    for (char &c : date) {
+        c = c == ':' ? '-' : c;
+    }
+    const std::string base = "scores-damaged-" + date;
     std::string name = base + ".txt";
-    for (int n = 2; access(in(directory, name).c_str(), F_OK) == 0; ++n) {
+    for (int n = 2; exists(score_store_path(directory, name)); ++n) {
         name = base + "-" + std::to_string(n) + ".txt";
     }
     return name;
-}
-
-// The table, under the lock. A damaged one is moved aside and an empty one written in its
-// place, with one line; one that cannot be read counts as empty, with one line. False when
-// the table could not be read or begun anew: it is then not to be written over.
-bool load_table(const std::string &directory, std::int64_t now, score_table &table) {
-    table = score_table{};
-    const std::string path = in(directory, kScoresFile);
-    std::string text;
-    if (!read_whole(path, text)) {
-        std::fprintf(stderr, "cirkulon: cannot read the high scores: %s: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    if (text.empty()) {
-        return true;
-    }
-    score_reading reading = scores_read(text);
-    if (reading.table) {
-        table = std::move(*reading.table);
-        return true;
-    }
-    const std::string aside = damaged_name(directory, now);
-    if (rename(path.c_str(), in(directory, aside).c_str()) != 0) {
-        std::fprintf(stderr,
-                     "cirkulon: the high scores in %s are damaged (%s) and cannot be "
-                     "moved aside: %s\n",
-                     path.c_str(), reading.fault.c_str(), std::strerror(errno));
-        return false;
-    }
-    std::fprintf(stderr,
-                 "cirkulon: the high scores in %s were damaged (%s): moved aside to %s, "
-                 "and a new table begun\n",
-                 path.c_str(), reading.fault.c_str(), aside.c_str());
-    if (!write_table(directory, table)) {
-        say_not_written(directory);
-        return false;
-    }
-    return true;
 }
 
 // The name an entry's recording is kept under: its date and score, and a number when another
 // game has that name already.
 std::string entry_name(const std::string &directory, const score_table &table,
                        const score_entry &entry) {
-    const std::string base = date_for_name(entry.date) + "-" + std::to_string(entry.score);
     const auto taken = [&](const std::string &name) {
         for (const score_entry &kept : table.entries) {
             if (kept.recording == name) {
                 return true;
             }
         }
-        return access(in(directory, name).c_str(), F_OK) == 0;
+        return exists(score_store_path(directory, name));
     };
-    std::string name = base + kRecordingSuffix;
-    for (int n = 2; taken(name); ++n) {
-        name = base + "-" + std::to_string(n) + kRecordingSuffix;
+    std::string name;
+    for (int n = 1; name.empty() || taken(name); ++n) {
+        name = scores_recording_name(entry.date, entry.score, n);
     }
     return name;
-}
-
-// The entry enters the table, its recording (at playing) kept under the entry's name and the
-// table written; one that drops out takes its recording with it. playing goes when the entry
-// does not enter, or cannot be kept.
-score_place enter(const std::string &directory, score_table &table, score_entry entry,
-                  const std::string &playing) {
-    entry.recording = entry_name(directory, table, entry);
-    const std::string kept = in(directory, entry.recording);
-    const score_insertion inserted = scores_insert(table, entry);
-    if (inserted.place == 0) {
-        unlink(playing.c_str());
-        return {true, 0, table.entries.size()};
-    }
-    if (rename(playing.c_str(), kept.c_str()) != 0) {
-        std::fprintf(stderr, "cirkulon: the game's recording cannot be kept: %s: %s\n",
-                     kept.c_str(), std::strerror(errno));
-        unlink(playing.c_str());
-        return {};
-    }
-    if (!write_table(directory, table)) {
-        say_not_written(directory);
-        unlink(kept.c_str());
-        return {};
-    }
-    if (inserted.dropped) {
-        unlink(in(directory, inserted.dropped->recording).c_str());
-    }
-    return {true, inserted.place, table.entries.size()};
-}
-
-// Replays a crashed game's recording in a process of its own, so that this one's field, built
-// from the C library's unseeded rand, is still the one every game starts from. The entry is the
-// game as its recording leaves it, when the replay runs through the recording without parting
-// from it.
-bool replay_crashed(const std::string &path, score_entry &entry) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return false;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        timeline_file script;
-        if (!timeline_open(path, path, script)) {
-            runner play;
-            const replay_result result =
-                replay_run(script, {game_init, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
-            const bool through = result.outcome == replay_outcome::ended ||
-                                 result.outcome == replay_outcome::finished;
-            if (through && g_game != nullptr && g_game->map != nullptr) {
-                const score_entry game = score_store_entry_of_game(0);
-                dprintf(ends[1], "%" PRId32 " %" PRId32 " %" PRIu32 " %" PRId32 "\n", game.score,
-                        game.bricks_left, game.played_ms, game.balls);
-            }
-        }
-        _exit(0);
-    }
-    close(ends[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n = 0; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            break;
-        }
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(ends[0]);
-    if (child < 0) {
-        return false;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return std::sscanf(said.c_str(), "%" SCNd32 " %" SCNd32 " %" SCNu32 " %" SCNd32, &entry.score,
-                       &entry.bricks_left, &entry.played_ms, &entry.balls) == 4;
-}
-
-// The recordings that games left in the directory: a running game holds a lock on its own, so
-// a file that can be locked is a crashed game's.
-std::vector<std::string> crashed_recordings(const std::string &directory) {
-    std::vector<std::string> found;
-    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(directory.c_str()), closedir);
-    if (!listing) {
-        return found;
-    }
-    while (const dirent *item = readdir(listing.get())) {
-        const std::string name = item->d_name;
-        if (name.rfind(kPlayingPrefix, 0) != 0 || !ends_with(name, kRecordingSuffix)) {
-            continue;
-        }
-        const int fd = open(in(directory, name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            found.push_back(name);
-        }
-        close(fd);
-    }
-    return found;
-}
-
-void tidy_crashed(const std::string &directory, score_table &table) {
-    for (const std::string &name : crashed_recordings(directory)) {
-        const std::string path = in(directory, name);
-        score_entry entry;
-        struct stat file {};
-        if (stat(path.c_str(), &file) != 0 || !replay_crashed(path, entry)) {
-            std::fprintf(stderr,
-                         "cirkulon: removed %s, left by a game that crashed: its "
-                         "replay cannot run through it\n",
-                         path.c_str());
-            unlink(path.c_str());
-            continue;
-        }
-        entry.date = static_cast<std::int64_t>(file.st_mtime);
-        const score_place placed = enter(directory, table, entry, path);
-        if (placed.known && placed.place != 0) {
-            std::fprintf(stderr,
-                         "cirkulon: a game that crashed on %s is kept with the high "
-                         "scores, %s of %zu: %s\n",
-                         scores_date_text(entry.date).c_str(),
-                         scores_place_words(placed.place).c_str(), placed.kept,
-                         in(directory, table.entries[placed.place - 1].recording).c_str());
-        } else if (placed.known) {
-            std::fprintf(
-                stderr, "cirkulon: removed %s, left by a game that crashed: %s\n", path.c_str(),
-                scores_may_enter(entry) ? "it is not among the ten best" : "it scored nothing");
-        }
-    }
 }
 
 // mkdir -p: every missing directory of the path, the last one included.
@@ -372,6 +200,21 @@ bool make_directories(const std::string &path) {
     }
 }
 
+// The game's recording, made and locked: a new name for each game, playing-PID-TIME.rec, with
+// a number after it when this process began another game in the same second. -1 with errno.
+int make_playing(const std::string &directory, std::string &path) {
+    const std::string base =
+        score_store_path(directory, std::string(kPlayingPrefix) + std::to_string(getpid()) + "-" +
+                                        std::to_string(std::time(nullptr)));
+    for (int n = 1;; ++n) {
+        path = base + (n == 1 ? "" : "-" + std::to_string(n)) + kRecordingSuffix;
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+}
+
 void forget_playing(score_store &store) {
     if (store.playing_fd >= 0) {
         close(store.playing_fd);
@@ -381,6 +224,122 @@ void forget_playing(score_store &store) {
 }
 
 } // namespace
+
+std::string score_store_path(const std::string &directory, const std::string &name) {
+    return directory + "/" + name;
+}
+
+bool score_store_playing_name(const std::string &name) {
+    const std::string_view prefix = kPlayingPrefix;
+    const std::string_view suffix = kRecordingSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return false;
+    }
+    // PID-TIME, or PID-TIME-N: two or three runs of digits.
+    std::string_view numbers(name.data() + prefix.size(),
+                             name.size() - prefix.size() - suffix.size());
+    int runs = 0;
+    for (std::size_t dash = 0; dash != std::string_view::npos; ++runs) {
+        dash = numbers.find('-');
+        if (!all_digits(numbers.substr(0, dash))) {
+            return false;
+        }
+        numbers = dash == std::string_view::npos ? std::string_view() : numbers.substr(dash + 1);
+    }
+    return runs == 2 || runs == 3;
+}
+
+score_table_lock::score_table_lock(const std::string &directory)
+    : fd_(open(score_store_path(directory, kLockFile).c_str(),
+               O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, kFileMode)) {
+    if (fd_ < 0) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    while (flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            error_ = std::strerror(errno);
+            break;
+        }
+    }
+}
+
+score_table_lock::~score_table_lock() {
+    if (fd_ >= 0) {
+        close(fd_); // the lock goes with the descriptor
+    }
+}
+
+bool score_store_load_table(const std::string &directory, std::int64_t now, score_table &table,
+                            bool say_unreadable) {
+    table = score_table{};
+    const std::string path = score_store_path(directory, kScoresFile);
+    std::string text;
+    if (const std::optional<std::string> why = read_whole(path, text)) {
+        if (say_unreadable) {
+            std::fprintf(stderr, "cirkulon: cannot read the high scores: %s: %s\n", path.c_str(),
+                         why->c_str());
+        }
+        return false;
+    }
+    score_reading reading = table_of(text);
+    if (reading.table) {
+        table = std::move(*reading.table);
+        return true;
+    }
+    const std::string aside = damaged_name(directory, now);
+    if (rename(path.c_str(), score_store_path(directory, aside).c_str()) != 0) {
+        std::fprintf(stderr,
+                     "cirkulon: the high scores in %s are damaged (%s) and cannot be "
+                     "moved aside: %s\n",
+                     path.c_str(), reading.fault.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fprintf(stderr,
+                 "cirkulon: the high scores in %s were damaged (%s): moved aside to %s, "
+                 "and a new table begun\n",
+                 path.c_str(), reading.fault.c_str(), aside.c_str());
+    if (!write_table(directory, table)) {
+        std::fprintf(stderr, "cirkulon: the high scores could not be begun anew: %s: %s\n",
+                     path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+score_place score_store_keep(const std::string &directory, score_table &table, score_entry entry,
+                             const score_recording &recording) {
+    const std::size_t slash = recording.path.rfind('/');
+    entry.recording = recording.kept_name ? recording.path.substr(slash + 1)
+                                          : entry_name(directory, table, entry);
+    const score_insertion inserted = scores_insert(table, entry);
+    if (inserted.place == 0) {
+        // It scored nothing, or the table holds ten better: nothing of it is kept.
+        unlink(recording.path.c_str());
+        return {true, 0, table.entries.size()};
+    }
+    // The recording whole on the disk under its kept name, before any table names it.
+    const std::string kept = score_store_path(directory, entry.recording);
+    if (fsync(recording.fd) != 0 ||
+        (!recording.kept_name && rename(recording.path.c_str(), kept.c_str()) != 0)) {
+        std::fprintf(stderr,
+                     "cirkulon: the game's recording cannot be kept: %s: %s; it waits in %s for "
+                     "a start that can enter it\n",
+                     kept.c_str(), std::strerror(errno), recording.path.c_str());
+        return {};
+    }
+    static_cast<void>(sync_directory(directory));
+    if (!write_table(directory, table)) {
+        say_not_written(directory, kept);
+        return {};
+    }
+    // Only a name of the store's own form is ever removed: the table reads no other.
+    if (inserted.dropped) {
+        unlink(score_store_path(directory, inserted.dropped->recording).c_str());
+    }
+    return {true, inserted.place, table.entries.size()};
+}
 
 std::string score_store_directory() {
     const char *data = std::getenv("XDG_DATA_HOME");
@@ -395,15 +354,12 @@ std::string score_store_directory() {
 }
 
 score_reading score_store_read(const std::string &directory) {
-    const std::string path = in(directory, kScoresFile);
+    const std::string path = score_store_path(directory, kScoresFile);
     std::string text;
-    if (!read_whole(path, text)) {
-        return {std::nullopt, "cannot read " + path + ": " + std::strerror(errno)};
+    if (const std::optional<std::string> why = read_whole(path, text)) {
+        return {std::nullopt, "cannot read " + path + ": " + *why};
     }
-    if (text.empty()) {
-        return {score_table{}, {}};
-    }
-    score_reading reading = scores_read(text);
+    score_reading reading = table_of(text);
     if (!reading.table) {
         reading.fault = path + ": " + reading.fault;
     }
@@ -417,17 +373,22 @@ score_table score_store_open(score_store &store, std::int64_t now) {
         !S_ISDIR(there.st_mode)) {
         return {};
     }
-    const table_lock lock(store.directory);
-    if (!lock.held()) {
-        // A directory that cannot be written: its table is still shown.
-        score_reading reading = score_store_read(store.directory);
-        return reading.table ? *reading.table : score_table{};
+    // Read as it stands: a game that ends meanwhile renames a whole new table into place. A
+    // damaged table shows as empty until the tidying has moved it aside.
+    std::string text;
+    if (const std::optional<std::string> why =
+            read_whole(score_store_path(store.directory, kScoresFile), text)) {
+        std::fprintf(stderr, "cirkulon: cannot read the high scores: %s: %s\n",
+                     score_store_path(store.directory, kScoresFile).c_str(), why->c_str());
+        store.unreadable_said = true;
     }
-    score_table table;
-    if (load_table(store.directory, now, table)) {
-        tidy_crashed(store.directory, table);
-    }
-    return table;
+    score_recovery_start(store.recovery, store.directory, now, !store.unreadable_said);
+    score_reading reading = table_of(text);
+    return reading.table ? *reading.table : score_table{};
+}
+
+bool score_store_tidying(score_store &store, bool wait) {
+    return score_recovery_running(store.recovery, wait);
 }
 
 int score_store_begin(score_store &store) {
@@ -440,17 +401,14 @@ int score_store_begin(score_store &store) {
                              "HOME names a directory; play goes on\n");
         return -1;
     }
-    const std::string path =
-        in(store.directory, std::string(kPlayingPrefix) + std::to_string(getpid()) + "-" +
-                                std::to_string(std::time(nullptr)) + kRecordingSuffix);
+    std::string path;
     int fd = -1;
     int copy = -1;
     if (make_directories(store.directory)) {
         // Made and locked under the table's lock: a start-up that tidies the directory never
         // sees it unlocked, as a crashed game's.
-        const table_lock lock(store.directory);
-        fd = lock.held() ? open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode)
-                         : -1;
+        const score_table_lock lock(store.directory);
+        fd = lock.held() ? make_playing(store.directory, path) : -1;
         copy = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     }
     if (copy < 0) {
@@ -488,16 +446,23 @@ score_place score_store_enter(score_store &store, const score_entry &game, bool 
     }
     score_place placed;
     {
-        const table_lock lock(store.directory);
+        const score_table_lock lock(store.directory);
         score_table table;
-        if (!lock.held()) {
-            std::fprintf(stderr, "cirkulon: the high scores cannot be locked: %s: %s\n",
-                         in(store.directory, kLockFile).c_str(), lock.error().c_str());
+        if (!recording_whole) {
+            // Its copy lost lines (a full disk): it replays as a shorter game than the one played.
             unlink(store.playing_path.c_str());
-        } else if (!recording_whole || !load_table(store.directory, game.date, table)) {
-            unlink(store.playing_path.c_str());
+        } else if (!lock.held()) {
+            std::fprintf(stderr,
+                         "cirkulon: the high scores cannot be locked: %s: %s; the game waits in "
+                         "%s for a start that can enter it\n",
+                         score_store_path(store.directory, kLockFile).c_str(), lock.error().c_str(),
+                         store.playing_path.c_str());
+        } else if (score_store_load_table(store.directory, game.date, table,
+                                          !store.unreadable_said)) {
+            placed = score_store_keep(store.directory, table, game,
+                                      {store.playing_path, store.playing_fd, false});
         } else {
-            placed = enter(store.directory, table, game, store.playing_path);
+            store.unreadable_said = true; // a table that cannot be read: the game waits
         }
     }
     forget_playing(store);

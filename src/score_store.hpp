@@ -2,6 +2,7 @@
 // side by side, the table's file, and the recordings of the best games kept beside it.
 #pragma once
 
+#include "score_recovery.hpp"
 #include "scores.hpp"
 
 #include <cstddef>
@@ -18,23 +19,28 @@ struct score_store {
     std::string directory; // where the table lives; empty: nowhere to keep it
     int playing_fd = -1;   // the game's recording there, locked while the game runs
     std::string playing_path;
+    score_recovery recovery;      // what crashed games left, tidied beside the title
+    bool unreadable_said = false; // a table that cannot be read was said once already
 };
 
 // $XDG_DATA_HOME/cirkulon, or ~/.local/share/cirkulon when XDG_DATA_HOME is unset or not an
 // absolute path (such a value is ignored, as the XDG rule says). Empty without either.
 std::string score_store_directory();
 
-// The table in directory, read only: an empty one when there is no file yet.
+// The table in directory, read only, without waiting for any lock: an empty one when there is
+// no file yet. Only a regular file is read (a pipe there would hold the reader for ever).
 score_reading score_store_read(const std::string &directory);
 
-// At start-up, before the title screen: when the directory is there, tidies it under the lock.
-// A damaged table is moved aside with the date in its name and a new one begun; a recording
-// that a crashed game left (no running game holds it) is replayed in a process of its own, and
-// kept as an entry when the replay runs through it without parting from it and the game enters
-// (the entry is the game where its recording ends, dated when the file was last written), else
-// removed. Each of these says one line on standard error. Returns the table to show; makes
-// nothing when the directory is not there.
+// At start-up, before the title screen: the table to show, read as it stands, and, when the
+// directory is there, its tidying begun beside the title, in a process of its own
+// (score_recovery_start): a damaged table moved aside, and what crashed games left entered or
+// removed. A table that cannot be read says so here, in one line. Makes nothing when the
+// directory is not there. The title never waits for the tidying.
 score_table score_store_open(score_store &store, std::int64_t now);
+
+// True while the tidying that score_store_open began still runs; false once it has ended,
+// when the table may hold more: read it again. With wait, returns only once it has ended.
+bool score_store_tidying(score_store &store, bool wait = false);
 
 // Play begins: the directory is made if need be, and the game's recording in it. Returns a
 // descriptor of that file for the recorder, or -1 after one line on standard error, and then
@@ -54,9 +60,11 @@ std::string score_store_place_words(const score_place &placed);
 
 // Play has ended and the recording is closed: under the lock, the game enters the table when
 // it scored, ranks among the ten best and its recording is whole, the recording is kept beside
-// the table under the entry's name, and one that dropped out is removed. Otherwise the
-// recording is removed. The table is written to a new file and renamed into place: when it
-// cannot be, the old table stays, with one line on standard error.
+// the table under the entry's name, and one that dropped out is removed, in the order that
+// keeps the game through a crash at any moment (see score_store_keep). A game that does not
+// enter, or whose recording is not whole, leaves nothing. When the table cannot be read or
+// written, the old table stays, with one line on standard error, and the recording stays
+// beside it for a later start to enter: a failed write never deletes a recording.
 score_place score_store_enter(score_store &store, const score_entry &game, bool recording_whole);
 
 // Play could not start: the recording made for it goes.

@@ -17,16 +17,17 @@ constexpr const char *kColumnsLine =
     "# score, bricks left, ms played, date (UTC), balls at the end, recording";
 constexpr std::size_t kWordsPerEntry = 6;
 constexpr std::size_t kDateLength = 20; // 2026-12-21T07:08:48Z
-constexpr int kFirstYear = 1900;        // std::tm counts its years from here
+constexpr const char *kDateFormat = "%Y-%m-%dT%H:%M:%SZ";
+constexpr const char *kRecordingSuffix = ".rec";
 
 template <typename number> bool whole_number(std::string_view word, number &value) {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     return error == std::errc{} && end == word.data() + word.size() && !word.empty();
 }
 
-// A recording lies beside the table: a name with no directory in it, and no hidden file.
-bool plain_file_name(const std::string &name) {
-    return !name.empty() && name.front() != '.' && name.find('/') == std::string::npos;
+bool all_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::vector<std::string> words_of(const std::string &line) {
@@ -60,8 +61,10 @@ std::optional<std::string> entry_of(const std::vector<std::string> &words, score
     if (!whole_number(words[4], entry.balls) || entry.balls < 0) {
         return "the balls '" + words[4] + "' are not a count";
     }
-    if (!plain_file_name(words[5])) {
-        return "the recording '" + words[5] + "' is not a file name beside the table";
+    if (!scores_recording_name_date(words[5])) {
+        return "the recording '" + words[5] +
+               "' is not named as the game names the recordings it keeps "
+               "(2026-12-21T07-08-48Z-1240.rec)";
     }
     entry.recording = words[5];
     return std::nullopt;
@@ -121,12 +124,18 @@ std::string scores_text(const score_table &table) {
 score_reading scores_read(const std::string &text) {
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != kVersionLine) {
+    if (std::getline(in, line) && !line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (!in || line != kVersionLine) {
         return {std::nullopt, std::string("line 1: the first line is not '") + kVersionLine + "'"};
     }
     score_table table;
     std::set<std::string> recordings;
     for (int number = 2; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back(); // a table saved with the line ends of another system
+        }
         const std::vector<std::string> words = words_of(line);
         if (words.empty() || words.front().front() == '#') {
             continue;
@@ -163,7 +172,7 @@ std::string scores_date_text(std::int64_t date) {
     std::tm utc{};
     char text[32] = "";
     if (gmtime_r(&when, &utc) == nullptr ||
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) != kDateLength) {
+        std::strftime(text, sizeof text, kDateFormat, &utc) != kDateLength) {
         return "1970-01-01T00:00:00Z";
     }
     return text;
@@ -174,18 +183,55 @@ std::optional<std::int64_t> scores_date_of(const std::string &text) {
         return std::nullopt;
     }
     std::tm utc{};
-    const char *end = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc);
-    if (end == nullptr || *end != '\0' || utc.tm_year + kFirstYear < 1970) {
+    const char *end = strptime(text.c_str(), kDateFormat, &utc);
+    if (end == nullptr || *end != '\0') {
         return std::nullopt;
     }
     const std::tm asked = utc;
     const std::time_t when = timegm(&utc);
-    // timegm moves a 31st of February on to March: such a date is none.
-    if (utc.tm_mday != asked.tm_mday || utc.tm_mon != asked.tm_mon ||
-        utc.tm_hour != asked.tm_hour) {
+    // timegm moves a 31st of February on to March: such a date is none. (Its -1 is also the
+    // last second of 1969, told apart by the same comparison.)
+    if (utc.tm_year != asked.tm_year || utc.tm_mday != asked.tm_mday ||
+        utc.tm_mon != asked.tm_mon || utc.tm_hour != asked.tm_hour || utc.tm_min != asked.tm_min ||
+        utc.tm_sec != asked.tm_sec) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(when);
+}
+
+std::string scores_recording_name(std::int64_t date, std::int32_t score, int number) {
+    std::string name = scores_date_text(date);
+    std::replace(name.begin(), name.end(), ':', '-');
+    name += "-" + std::to_string(score);
+    if (number > 1) {
+        name += "-" + std::to_string(number);
+    }
+    return name + kRecordingSuffix;
+}
+
+std::optional<std::int64_t> scores_recording_name_date(const std::string &name) {
+    constexpr std::size_t kSuffixLength = 4; // ".rec"
+    if (name.size() < kDateLength + 2 + kSuffixLength ||
+        name.compare(name.size() - kSuffixLength, kSuffixLength, kRecordingSuffix) != 0 ||
+        name[kDateLength] != '-') {
+        return std::nullopt;
+    }
+    // The score, and a number after it when there is one: digits alone.
+    const std::string_view rest(name.data() + kDateLength + 1,
+                                name.size() - kDateLength - 1 - kSuffixLength);
+    const std::size_t dash = rest.find('-');
+    if (!all_digits(rest.substr(0, dash)) ||
+        (dash != std::string_view::npos && !all_digits(rest.substr(dash + 1)))) {
+        return std::nullopt;
+    }
+    std::string date = name.substr(0, kDateLength);
+    for (const std::size_t colon : {13, 16}) { // 2026-12-21T07-08-48Z: the dashes of the time
+        if (date[colon] != '-') {
+            return std::nullopt;
+        }
+        date[colon] = ':';
+    }
+    return scores_date_of(date);
 }
 
 } // namespace cirkulon

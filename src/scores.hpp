@@ -56,17 +56,29 @@ struct score_reading {
 };
 
 // Reads what scores_text writes, and the same edited by hand: lines starting with '#' and
-// blank lines are skipped, and the entries are put in their order. Damaged: a missing or other
-// version line, a line without its six words, a number out of its range, a date that is no
-// date, a recording name that is not a plain file name (or that two entries share), or more
-// than ten entries.
+// blank lines are skipped, a carriage return ending a line is taken with its newline, and the
+// entries are put in their order. Damaged: a missing or other version line, a line without its
+// six words, a number out of its range, a date that is no date, a recording named otherwise than
+// the game names the recordings it keeps (see scores_recording_name; the store deletes the
+// recording of an entry that drops out, and only ever one of its own), a recording that two
+// entries share, or more than ten entries.
 score_reading scores_read(const std::string &text);
 
 // "1st", "2nd", "3rd", "4th", ..., "11th", "21st".
 std::string scores_place_words(std::size_t place);
 
-// The date as the table writes it, 2026-12-21T07:08:48Z; and back, none when it is not one.
+// The date as the table writes it, 2026-12-21T07:08:48Z, for every year of four digits,
+// before 1970 as after 2038 (1970-01-01T00:00:00Z for a date beyond them); and back, none when
+// it is not one. Every date the first writes, the second reads.
 std::string scores_date_text(std::int64_t date);
 std::optional<std::int64_t> scores_date_of(const std::string &text);
+
+// The name of a kept recording: the date its game ended, its colons as dashes (which some tools
+// take for a host or a drive), and its score: 2026-12-21T07-08-48Z-1240.rec, or with number 2
+// and on, 2026-12-21T07-08-48Z-1240-2.rec, for a second game of the same second and score.
+std::string scores_recording_name(std::int64_t date, std::int32_t score, int number);
+
+// The date in a name of that form; none when the name is of no such form.
+std::optional<std::int64_t> scores_recording_name_date(const std::string &name);
 
 } // namespace cirkulon

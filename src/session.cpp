@@ -106,14 +106,22 @@ int session_run(const session_choice &choice) {
             return 1;
         }
     }
+    // A display that goes away in play leaves the recording replayable up to there.
+    platform_on_display_lost(recorder_cut_short);
     game_init();
     score_store store;
     score_table best =
         choice.keep_scores ? score_store_open(store, std::time(nullptr)) : score_table{};
+    // The tidying of the high scores runs beside the title: once it ends, the title shows the
+    // best three as it left them.
+    const menu_best_source later =
+        choice.keep_scores ? menu_best_source{[&store] { return score_store_tidying(store); },
+                                              [&store] { return best_now(store); }}
+                           : menu_best_source{};
     menu_create(choice.fullscreen);
     sound_open();
     for (;;) {
-        if (!menu_display(best)) {
+        if (!menu_display(best, later)) {
             recorder_close();
             return 0;
         }

@@ -296,10 +296,12 @@ std::optional<std::string> read_command(const std::vector<std::string_view> &wor
 }
 
 // One line of at most kTimelineLineLimit characters, without its newline (nor a carriage return
-// before it). False at the end of the text; too_long when the line goes on past the limit.
-bool read_line(std::istream &in, std::string &text, bool &too_long) {
+// before it). False at the end of the text; too_long when the line goes on past the limit (the
+// rest of it is passed over, unkept), whole when a newline ended it rather than the text's end.
+bool read_line(std::istream &in, std::string &text, bool &too_long, bool &whole) {
     text.clear();
     too_long = false;
+    whole = false;
     std::streambuf *source = in.rdbuf();
     if (source == nullptr) {
         return false;
@@ -312,15 +314,16 @@ bool read_line(std::istream &in, std::string &text, bool &too_long) {
         }
         any = true;
         if (c == '\n') {
+            whole = true;
             break;
         }
         if (text.size() == kTimelineLineLimit) {
             too_long = true;
-            return true;
+            continue;
         }
         text += static_cast<char>(c);
     }
-    if (!text.empty() && text.back() == '\r') {
+    if (!text.empty() && text.back() == '\r' && !too_long) {
         text.pop_back();
     }
     return any;
@@ -430,13 +433,23 @@ bool timeline_read(timeline_reader &reader, timeline_command &command,
         return false;
     };
     bool too_long = false;
-    while (read_line(*reader.in, reader.text, too_long)) {
+    bool whole = false;
+    while (read_line(*reader.in, reader.text, too_long, whole)) {
         const std::int64_t line = ++reader.line;
+        if (!whole && (reader.recorded || !reader.hand_written)) {
+            // A recording's last line without its newline: the game was cut short writing it,
+            // and the text ends at the line before.
+            reader.torn_line = line;
+            reader.line = line - 1;
+            break;
+        }
         if (too_long) {
             return fail(line, "longer than " + std::to_string(kTimelineLineLimit) + " characters");
         }
         const std::vector<std::string_view> words = split_words(reader.text);
         if (words.empty() || words[0].front() == '#') {
+            reader.recorded =
+                reader.recorded || reader.text.rfind(kTimelineRecordingHeader, 0) == 0;
             continue;
         }
         timeline_command next{};
@@ -497,6 +510,7 @@ timeline timeline_parse(std::istream &in) {
         return result;
     }
     result.state = std::move(reader.state);
+    result.torn_line = reader.torn_line;
     return result;
 }
 
@@ -536,17 +550,11 @@ struct timeline_file_reading {
 timeline_file::timeline_file() = default;
 timeline_file::~timeline_file() = default;
 
-std::optional<timeline_error> timeline_open(const std::string &path, const std::string &shown,
-                                            timeline_file &file) {
-    const bool standard_input = path == "-";
-    file = timeline_file{};
-    file.name = !shown.empty() ? shown : standard_input ? "standard input" : path;
-    auto reading = std::make_unique<timeline_file_reading>();
-    reading->fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reading->fd < 0) {
-        return timeline_error{0, "cannot open " + file.name + ": " + std::strerror(errno)};
-    }
-    reading->owns_fd = !standard_input;
+namespace {
+
+// Checks the text of the open descriptor (owned unless it is standard input) for the file.
+std::optional<timeline_error> open_reading(std::unique_ptr<timeline_file_reading> reading,
+                                           timeline_file &file) {
     // A file is read twice from its start; a pipe, a terminal or a device cannot be, so what it
     // gives is held.
     struct stat what {};
@@ -579,6 +587,7 @@ std::optional<timeline_error> timeline_open(const std::string &path, const std::
     }
     file.end_line = reading->reader.end_line;
     file.hand_written = reading->reader.hand_written;
+    file.torn_line = reading->reader.torn_line;
     file.state = std::move(reading->reader.state);
     if (!reading->is_held && ::lseek(reading->fd, 0, SEEK_SET) != 0) {
         return timeline_error{0, "cannot read " + file.name + " again: " + std::strerror(errno)};
@@ -586,6 +595,32 @@ std::optional<timeline_error> timeline_open(const std::string &path, const std::
     reading->restart();
     file.reading = std::move(reading);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<timeline_error> timeline_open(const std::string &path, const std::string &shown,
+                                            timeline_file &file) {
+    const bool standard_input = path == "-";
+    file = timeline_file{};
+    file.name = !shown.empty() ? shown : standard_input ? "standard input" : path;
+    auto reading = std::make_unique<timeline_file_reading>();
+    reading->fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reading->fd < 0) {
+        return timeline_error{0, "cannot open " + file.name + ": " + std::strerror(errno)};
+    }
+    reading->owns_fd = !standard_input;
+    return open_reading(std::move(reading), file);
+}
+
+std::optional<timeline_error> timeline_open_descriptor(int fd, const std::string &shown,
+                                                       timeline_file &file) {
+    file = timeline_file{};
+    file.name = shown;
+    auto reading = std::make_unique<timeline_file_reading>();
+    reading->fd = fd;
+    reading->owns_fd = true;
+    return open_reading(std::move(reading), file);
 }
 
 bool timeline_file_next(timeline_file &file, timeline_command &command,

@@ -54,7 +54,11 @@ struct timeline {
     std::vector<timeline_command> commands;
     std::string state;                   // the JSON of the state line, if there is one
     std::optional<timeline_error> error; // the first faulty line; then commands is empty
+    std::int64_t torn_line = 0;          // a recording cut short: the line it ends before
 };
+
+// The first words of the comment that opens every recording the game writes.
+constexpr const char *kTimelineRecordingHeader = "# A game of Cirkulon, recorded by cirkulon ";
 
 // A line longer than this is refused: the longest real one, the state of a game at the ball limit,
 // is under a megabyte.
@@ -67,6 +71,8 @@ struct timeline_reader {
     std::int64_t start_line = 0; // the start line, once read
     std::int64_t end_line = 0;   // the recording's end line, after which only its state stands
     bool hand_written = false;   // a clock or dump line was read: the game records neither
+    bool recorded = false;       // the game's own comment was read: the text is a recording
+    std::int64_t torn_line = 0;  // a recording cut short: the line it ends before (see below)
     bool state_allowed = false;
     std::string text;  // the line at hand
     std::string state; // the JSON of the state line, once read
@@ -75,6 +81,13 @@ struct timeline_reader {
 // Takes the next command. False at the end of the text, or at the first faulty line, which is
 // then in error (a text that ends without start is one). Blank lines and lines whose first word
 // starts with '#' are skipped.
+//
+// A recording ends at its last whole line: what follows its last newline is what a crash left
+// as the file was being written (a line cut short, or the NULs that a power loss leaves where the
+// last blocks never reached the disk), not a line, and torn_line then says where the text was
+// cut. A recording is a text with the game's own comment (kTimelineRecordingHeader), or with
+// no clock and no dump line, which the game never writes; a hand-written timeline's last line
+// may go without its newline. A whole line that is wrong is a faulty line in either.
 bool timeline_read(timeline_reader &reader, timeline_command &command,
                    std::optional<timeline_error> &error);
 
@@ -88,10 +101,11 @@ timeline timeline_parse(std::istream &in);
 // kTimelineHeldLimit bytes of it.
 struct timeline_file_reading;
 struct timeline_file {
-    std::string name;          // as messages name it
-    std::int64_t end_line = 0; // its end line, if it is a recording
-    bool hand_written = false; // it holds a clock or dump line, which no recording holds
-    std::string state;         // the JSON of its state line, if there is one
+    std::string name;           // as messages name it
+    std::int64_t end_line = 0;  // its end line, if it is a recording
+    bool hand_written = false;  // it holds a clock or dump line, which no recording holds
+    std::int64_t torn_line = 0; // a recording that a crash cut short: the line it ends before
+    std::string state;          // the JSON of its state line, if there is one
     std::unique_ptr<timeline_file_reading> reading;
 
     bool recording() const { return end_line != 0; }
@@ -112,6 +126,11 @@ constexpr std::size_t kTimelineHeldLimit = 256u << 20;
 // pipe held too much. NAME is `shown` when given (the path as the player wrote it).
 std::optional<timeline_error> timeline_open(const std::string &path, const std::string &shown,
                                             timeline_file &file);
+
+// The same for a file opened already, named `shown` in messages: the file takes the descriptor
+// and closes it.
+std::optional<timeline_error> timeline_open_descriptor(int fd, const std::string &shown,
+                                                       timeline_file &file);
 
 // The next command of the file's second reading. False at its end, or with error set when the
 // file could not be read again, or has changed since it was checked.

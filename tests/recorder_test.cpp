@@ -181,6 +181,19 @@ TEST_F(RecorderTest, AStartThatFailsEndsAtTheStartWithoutState) {
     EXPECT_EQ(recorded(), "reads 5\nstart\nend failed\n");
 }
 
+// The display gone in play: every pass recorded so far goes out whole, those that wait in a
+// group of passes too, and the recording has no end.
+TEST_F(RecorderTest, ARecordingCutShortKeepsItsWholePasses) {
+    start({100});
+    pass({}, {116});
+    pass({}, {116});
+    pass({key_down(SDLK_RIGHT)}, {132});
+    EXPECT_EQ(recorded(), "") << "nothing written yet: the passes wait for the next write";
+    recorder_cut_short();
+    EXPECT_FALSE(recorder_active());
+    EXPECT_EQ(recorded(), "reads 100\nstart\nreads 116 2\npass 2\nkeydown 275\nreads 132\npass\n");
+}
+
 // A paused game reads no clock of play, but its recording still reaches the disk on the real
 // clock: a game killed while paused keeps the key that paused it.
 TEST_F(RecorderTest, APausedGameStillReachesTheDisk) {
@@ -289,6 +302,8 @@ TEST(RecorderFileTest, WhatCannotBeRecordedIntoIsSaidBeforePlay) {
     const std::string path = fresh_path(".rec");
     std::FILE *file = std::fopen(path.c_str(), "wb");
     std::fclose(file);
+    const std::string link = fresh_path(".link");
+    ASSERT_EQ(symlink("/nonexistent/dir/x.rec", link.c_str()), 0);
     struct refusal_case {
         std::string path;
         bool overwrite;
@@ -299,6 +314,8 @@ TEST(RecorderFileTest, WhatCannotBeRecordedIntoIsSaidBeforePlay) {
         {"/tmp", false, "cannot record to my.rec: Is a directory"},
         {"/tmp", true, "cannot record to my.rec: Is a directory"},
         {"/nonexistent/dir/x.rec", false, "cannot record to my.rec: No such file or directory"},
+        {link, true,
+         "cannot record to my.rec: it is a symbolic link to a file that does not exist"},
     };
     for (const refusal_case &c : cases) {
         std::string error;
@@ -307,10 +324,13 @@ TEST(RecorderFileTest, WhatCannotBeRecordedIntoIsSaidBeforePlay) {
     }
     EXPECT_EQ(read_file(path), "");
     std::remove(path.c_str());
+    std::remove(link.c_str());
 }
 
 // A device or a pipe holds nothing to lose: it is written to without --force, and never removed.
-// A pipe that nobody reads is refused at once rather than hanging the game before its window.
+// A pipe that nobody reads is refused at once rather than hanging the game before its window;
+// one that a reader waits at is kept open from the check on, so that the reader never sees its
+// end before the recording's.
 TEST(RecorderFileTest, ADeviceOrAPipeIsWrittenToAsItIs) {
     std::string error;
     ASSERT_TRUE(recorder_open("/dev/null", "/dev/null", false, error)) << error;
@@ -324,7 +344,11 @@ TEST(RecorderFileTest, ADeviceOrAPipeIsWrittenToAsItIs) {
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     EXPECT_TRUE(recorder_open(fifo, "game.fifo", false, error)) << error;
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), -1) << "a writer holds the pipe: nothing yet, but no end";
+    EXPECT_EQ(errno, EAGAIN);
     recorder_close();
+    EXPECT_EQ(read(reader, &byte, 1), 0) << "the end, once the recorder is done";
     close(reader);
     EXPECT_TRUE(exists(fifo));
     std::remove(fifo.c_str());

@@ -1,5 +1,6 @@
 // score_store_test.cpp: the high scores on disk: where they live, the recordings kept and
-// removed, a damaged or unwritable table, games that end at once, and crashed games.
+// removed, a damaged or unwritable table, games that end at once, crashed games, the recordings
+// a table lost, and leftovers that must not hold the start-up.
 #include "score_store.hpp"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -55,6 +58,15 @@ void set_or_unset(const char *name, const char *value) {
     }
 }
 
+// Play from the start-up at 0 ms, a pass every 40 ms up to `last_ms`.
+std::string passes_to(std::uint32_t last_ms) {
+    std::string lines = "clock 0\nstart\n";
+    for (std::uint32_t ms = 40; ms <= last_ms; ms += 40) {
+        lines += "clock " + std::to_string(ms) + "\npass\n";
+    }
+    return lines;
+}
+
 // A data home of its own for each test, given as XDG_DATA_HOME; HOME and XDG_DATA_HOME are
 // put back afterwards.
 class ScoreStoreTest : public ::testing::Test {
@@ -83,6 +95,7 @@ class ScoreStoreTest : public ::testing::Test {
                      std::int64_t date = 1798441728) {
         score_store store;
         score_store_open(store, date);
+        score_store_tidying(store, true);
         const int fd = score_store_begin(store);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
@@ -178,14 +191,15 @@ TEST_F(ScoreStoreTest, AGameThatScoredNothingIsNotEntered) {
     EXPECT_TRUE(recordings().empty());
     EXPECT_TRUE(entries().empty());
 
+    const std::string zero = "2026-12-01T10-00-00Z-0.rec";
     write_file(directory_ + "/" + kScoresFile,
-               "cirkulon scores 1\n0 150 3000 2026-12-01T10:00:00Z 1 zero.rec\n");
-    write_file(directory_ + "/zero.rec", "an earlier game\n");
+               "cirkulon scores 1\n0 150 3000 2026-12-01T10:00:00Z 1 " + zero + "\n");
+    write_file(directory_ + "/" + zero, "an earlier game\n");
     EXPECT_EQ(play(0, "no point again\n").place, 0u);
     EXPECT_EQ(play(20, "one brick\n").place, 1u);
     const std::vector<score_entry> kept = entries();
     ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[1].recording, "zero.rec");
+    EXPECT_EQ(kept[1].recording, zero);
     EXPECT_EQ(recordings(), named_in_table());
 }
 
@@ -207,47 +221,102 @@ TEST_F(ScoreStoreTest, TwoGamesOfOneSecondAndOneScoreKeepTwoRecordings) {
     EXPECT_EQ(read_file(directory_ + "/" + kept[1].recording), "second\n");
 }
 
+// The recordings of a damaged table are not lost with it: each is a kept recording that no
+// table names, and the tidying enters it again from its replay.
 TEST_F(ScoreStoreTest, ADamagedTableIsMovedAsideAndANewOneBegun) {
-    play(100, "old\n");
-    const std::string damaged = "cirkulon scores 1\n20 lots 5 2026-12-21T07:08:48Z 1 a.rec\n";
+    play(100, passes_to(2600));
+    const std::string damaged = "cirkulon scores 1\n20 lots 5 2026-12-21T07:08:48Z 1 "
+                                "2026-12-21T07-08-48Z-20.rec\n";
     write_file(directory_ + "/" + kScoresFile, damaged);
     score_store store;
     ::testing::internal::CaptureStderr();
     const score_table shown = score_store_open(store, 1798441728);
+    score_store_tidying(store, true);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(shown.entries.empty());
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("line 2"), std::string::npos) << said;
-    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("were damaged (line 2: "), std::string::npos) << said;
+    EXPECT_NE(said.find("a game that the high scores had lost is entered again, 1st of 1: "),
+              std::string::npos)
+        << said;
     const std::string aside = directory_ + "/scores-damaged-2026-12-28T07-08-48Z.txt";
     EXPECT_EQ(read_file(aside), damaged);
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0].score, 60) << "the game as its recording replays";
+    EXPECT_EQ(recordings(), named_in_table());
 
-    EXPECT_EQ(play(20, "new\n").place, 1u);
-    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(play(20, "new\n").place, 2u);
+    EXPECT_EQ(entries().size(), 2u);
 }
 
 // As a full disk would: the new table cannot be written, in a process of its own whose files
-// may not grow.
-TEST_F(ScoreStoreTest, ATableThatCannotBeWrittenStaysAsItWas) {
+// may not grow. The recording is not lost with the write: the next start enters it.
+TEST_F(ScoreStoreTest, ATableThatCannotBeWrittenKeepsTheGameForTheNextStart) {
     play(100, "kept\n");
     const std::string before = read_file(directory_ + "/" + kScoresFile);
-    const std::set<std::string> files_before = names_in(directory_);
     const pid_t child = fork();
     if (child == 0) {
         score_store store;
         score_store_open(store, 1);
+        score_store_tidying(store, true);
         const int fd = score_store_begin(store);
+        const std::string lines = passes_to(2600);
+        const bool written =
+            fd >= 0 && write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
         signal(SIGXFSZ, SIG_IGN);
         const rlimit small{16, 16};
         setrlimit(RLIMIT_FSIZE, &small);
-        const score_place placed = score_store_enter(store, {900, 0, 1, 2, 1, {}}, fd >= 0);
+        const score_place placed = score_store_enter(store, {60, 147, 2600, 2, 1, {}}, written);
         _exit(placed.known ? 1 : 0);
     }
     int status = -1;
     waitpid(child, &status, 0);
     EXPECT_EQ(status, 0) << "the game's place cannot be known";
     EXPECT_EQ(read_file(directory_ + "/" + kScoresFile), before);
-    EXPECT_EQ(names_in(directory_), files_before) << "no new table, no recording left";
+    EXPECT_EQ(recordings().size(), 2u) << "the kept one, and the game that waits";
+    EXPECT_EQ(names_in(directory_).count("scores.txt.new"), 0u);
+
+    score_store store;
+    ::testing::internal::CaptureStderr();
+    score_store_open(store, 3);
+    score_store_tidying(store, true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("entered again, 2nd of 2"), std::string::npos) << said;
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries()[1].score, 60) << "the game as its recording replays";
+    EXPECT_EQ(entries()[1].date, 2) << "the date its name gives";
+    EXPECT_EQ(recordings(), named_in_table());
+}
+
+// The same at a start: a crashed game's recording that cannot be entered for a full disk is not
+// deleted, and the next start enters it.
+TEST_F(ScoreStoreTest, AFullDiskAtTheStartDeletesNoCrashedGame) {
+    play(100, "kept\n");
+    write_file(directory_ + "/playing-1-1.rec", passes_to(2600));
+    ::testing::internal::CaptureStderr();
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{16, 16};
+        setrlimit(RLIMIT_FSIZE, &small);
+        score_store store;
+        score_store_open(store, 1);
+        score_store_tidying(store, true);
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(recordings().size(), 2u) << "the kept one, and the crashed game that waits";
+    EXPECT_EQ(entries().size(), 1u);
+    score_store store;
+    score_store_open(store, 1);
+    score_store_tidying(store, true);
+    // (What the start under the limit said went no further than the limit either.)
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("entered again, 2nd of 2"), std::string::npos) << said;
+    ASSERT_EQ(entries().size(), 2u);
+    EXPECT_EQ(entries()[1].score, 60);
+    EXPECT_EQ(recordings(), named_in_table());
 }
 
 TEST_F(ScoreStoreTest, ADirectoryThatCannotBeMadeLeavesPlayUnscored) {
@@ -260,6 +329,41 @@ TEST_F(ScoreStoreTest, ADirectoryThatCannotBeMadeLeavesPlayUnscored) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_FALSE(score_store_enter(store, {900, 0, 1, 2, 1, {}}, true).known);
+}
+
+// A table that cannot be read (here a directory in its place) is said once, at the start, and
+// not again when the game ends; the game is not entered, and its recording is not deleted.
+TEST_F(ScoreStoreTest, ATableThatCannotBeReadIsSaidOnce) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((directory_ + "/" + kScoresFile).c_str(), 0755), 0);
+    ::testing::internal::CaptureStderr();
+    const score_place placed = play(60, passes_to(2600));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(placed.known);
+    EXPECT_EQ(said, "cirkulon: cannot read the high scores: " + directory_ + "/" + kScoresFile +
+                        ": Is a directory\n");
+    ASSERT_EQ(recordings().size(), 1u);
+    EXPECT_EQ(recordings().begin()->rfind("playing-", 0), 0u) << "it waits for a start";
+}
+
+// A table is read before the title shows: one of more than a megabyte, comments and all, is
+// read no further, and is damaged.
+TEST_F(ScoreStoreTest, ATableOfMoreThanAMegabyteIsDamaged) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    std::string huge = "cirkulon scores 1\n";
+    while (huge.size() <= (1u << 20)) {
+        huge += "# a comment to make the table long\n";
+    }
+    write_file(directory_ + "/" + kScoresFile, huge);
+    score_store store;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(score_store_open(store, 1798441728).entries.empty());
+    score_store_tidying(store, true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("were damaged (the table holds more than 1 MiB): moved aside"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(read_file(directory_ + "/scores-damaged-2026-12-28T07-08-48Z.txt"), huge);
 }
 
 // Games in processes of their own, all ending at the same moment: every one is entered.
@@ -303,15 +407,6 @@ TEST_F(ScoreStoreTest, GamesEndingAtOnceAreAllEntered) {
     EXPECT_EQ(recordings(), named_in_table());
 }
 
-// Play from the start-up at 0 ms, a pass every 40 ms up to `last_ms`.
-std::string passes_to(std::uint32_t last_ms) {
-    std::string lines = "clock 0\nstart\n";
-    for (std::uint32_t ms = 40; ms <= last_ms; ms += 40) {
-        lines += "clock " + std::to_string(ms) + "\npass\n";
-    }
-    return lines;
-}
-
 // What crashed games left: one that replays is entered, one that does not is removed, one that
 // replays without a point is removed, and the recording of a game that still runs (it holds its
 // lock) is left alone.
@@ -331,10 +426,17 @@ TEST_F(ScoreStoreTest, ACrashedGameIsKeptWhenItsRecordingReplays) {
 
     score_store store;
     ::testing::internal::CaptureStderr();
-    const score_table shown = score_store_open(store, 1);
+    score_store_open(store, 1);
+    score_store_tidying(store, true);
+    const score_table shown = score_store_read(directory_).table.value_or(score_table{});
     const std::string said = ::testing::internal::GetCapturedStderr();
     close(held);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+    EXPECT_NE(said.find("cirkulon: removed " + broken +
+                        ", left by a game that crashed: its replay cannot run through it (line 1: "
+                        "unknown command \"not\")\n"),
+              std::string::npos)
+        << said;
     EXPECT_NE(said.find("cirkulon: removed " + pointless +
                         ", left by a game that crashed: it scored nothing\n"),
               std::string::npos)
@@ -347,6 +449,127 @@ TEST_F(ScoreStoreTest, ACrashedGameIsKeptWhenItsRecordingReplays) {
     EXPECT_EQ(kept.balls, 1);
     EXPECT_EQ(read_file(directory_ + "/" + kept.recording), scoring);
     EXPECT_EQ(recordings(), (std::set<std::string>{kept.recording, "playing-3-1.rec"}));
+}
+
+// A hand-edited entry that names a file of the store's own (the table, its lock, a running
+// game's recording) is a damaged line: the table is moved aside, and that file never removed,
+// though the entry would have dropped out.
+TEST_F(ScoreStoreTest, AnEntryNamingAnyOtherFileIsADamagedLine) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    const std::string running = "playing-9-9.rec";
+    write_file(directory_ + "/" + running, "clock 0\nstart\n");
+    const int held = open((directory_ + "/" + running).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    for (const std::string &name : {std::string(kScoresFile), std::string("lock"), running}) {
+        SCOPED_TRACE(name);
+        std::string table = "cirkulon scores 1\n";
+        for (int i = 1; i <= 9; ++i) {
+            table += "100 145 1000 2026-12-01T10:00:00Z 1 2026-12-01T10-00-00Z-100-" +
+                     std::to_string(i) + ".rec\n";
+        }
+        table += "20 149 1000 2026-12-01T10:00:00Z 1 " + name + "\n";
+        write_file(directory_ + "/" + kScoresFile, table);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(play(900, "better\n").place, 1u);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("(line 11: the recording '" + name + "' is not named as the game"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(names_in(directory_).count("lock"), 1u);
+        EXPECT_EQ(read_file(directory_ + "/" + running), "clock 0\nstart\n");
+        bool aside = false;
+        for (const std::string &file : names_in(directory_)) {
+            aside = aside || (file.rfind("scores-damaged-", 0) == 0 &&
+                              read_file(directory_ + "/" + file) == table);
+        }
+        EXPECT_TRUE(aside) << "the damaged table is kept aside, whole";
+        ASSERT_EQ(entries().size(), 1u);
+        std::remove((directory_ + "/" + entries()[0].recording).c_str());
+    }
+    close(held);
+}
+
+// A kept recording that no table names (its game was killed as it entered, or the table was
+// lost) is entered again from its replay, dated by its name; removed only when the table holds
+// ten better; and left as it is when it does not replay. Names of other forms are not the
+// store's, and are never touched.
+TEST_F(ScoreStoreTest, AKeptRecordingThatTheTableLostIsEnteredAgain) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    const std::string lost = "2026-12-01T10-00-00Z-60.rec";
+    write_file(directory_ + "/" + lost, passes_to(2600));
+    const std::string broken = "2026-12-02T10-00-00Z-20.rec";
+    write_file(directory_ + "/" + broken, "not a recording\n");
+    write_file(directory_ + "/notes.rec", "not the store's\n");
+    const auto tidy = [] {
+        score_store store;
+        ::testing::internal::CaptureStderr();
+        score_store_open(store, 1);
+        score_store_tidying(store, true);
+        return ::testing::internal::GetCapturedStderr();
+    };
+    std::string said = tidy();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_NE(said.find("entered again, 1st of 1: " + directory_ + "/" + lost), std::string::npos)
+        << said;
+    EXPECT_NE(said.find(broken + " is not in the high scores, and its replay cannot run through "
+                                 "it (line 1: unknown command \"not\"): left as it is\n"),
+              std::string::npos)
+        << said;
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0].score, 60);
+    EXPECT_EQ(entries()[0].date, *scores_date_of("2026-12-01T10:00:00Z"));
+
+    // Ten better, and the lost game's entry gone with the table they replace.
+    std::string ten = "cirkulon scores 1\n";
+    for (int i = 1; i <= 10; ++i) {
+        ten += "1000 100 1000 2026-12-05T10:00:00Z 1 2026-12-05T10-00-00Z-1000-" +
+               std::to_string(i) + ".rec\n";
+    }
+    write_file(directory_ + "/" + kScoresFile, ten);
+    said = tidy();
+    EXPECT_NE(said.find("removed " + directory_ + "/" + lost +
+                        ", a game that the high scores had lost: it is not among the ten best\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(names_in(directory_),
+              (std::set<std::string>{kScoresFile, "lock", broken, "notes.rec"}));
+}
+
+// Whatever the directory holds, the start-up returns at once. A pipe, a directory or a link
+// under a recording's name is left alone, unopened and unsaid; a recording whose replay would
+// not end for an hour is tidied beside the title, not before it, and left for the next start
+// when the game ends first.
+TEST_F(ScoreStoreTest, NothingLeftThereHoldsTheStartUp) {
+    ASSERT_EQ(mkdir(directory_.c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((directory_ + "/playing-5-1.rec").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((directory_ + "/playing-6-1.rec").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/zero", (directory_ + "/playing-7-1.rec").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (directory_ + "/2026-12-01T10-00-00Z-20.rec").c_str()), 0);
+    const std::set<std::string> odd = names_in(directory_);
+    {
+        score_store store;
+        ::testing::internal::CaptureStderr();
+        score_store_open(store, 1);
+        score_store_tidying(store, true);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    const std::string endless = "playing-8-1.rec";
+    write_file(directory_ + "/" + endless, "reads 0\nstart\npass 4294967295\n");
+    for (int start = 0; start < 2; ++start) {
+        score_store store;
+        ::testing::internal::CaptureStderr();
+        const auto began = std::chrono::steady_clock::now();
+        score_store_open(store, 1);
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        EXPECT_TRUE(score_store_tidying(store)) << "its replay is under way";
+        score_recovery_stop(store.recovery);
+        EXPECT_FALSE(score_store_tidying(store));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    std::set<std::string> left = odd;
+    left.insert({"lock", endless});
+    EXPECT_EQ(names_in(directory_), left);
 }
 
 TEST_F(ScoreStoreTest, TheListingSaysEachEntryWithItsRecording) {

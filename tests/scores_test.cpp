@@ -123,24 +123,27 @@ TEST(ScoresTest, ATableThatIsNotFullTakesEveryGameThatScored) {
 // An earlier version entered games without a point: such an entry is read and stays, below
 // every game that scored, and a new game without a point still does not enter beside it.
 TEST(ScoresTest, AnEntryWithoutAPointFromAnEarlierTableStays) {
-    score_reading reading = scores_read("cirkulon scores 1\n"
-                                        "0 150 3000 2026-12-01T10:00:00Z 1 zero.rec\n");
+    score_reading reading =
+        scores_read("cirkulon scores 1\n"
+                    "0 150 3000 2026-12-01T10:00:00Z 1 2026-12-01T10-00-00Z-0.rec\n");
     ASSERT_TRUE(reading.table) << reading.fault;
     score_table &table = *reading.table;
     EXPECT_EQ(scores_insert(table, game(0, 150, 1000, 2)).place, 0u) << "shorter, but no point";
     EXPECT_EQ(scores_insert(table, game(20, 149, 9000, 3)).place, 1u);
     EXPECT_EQ(scores_of(table), (std::vector<std::int32_t>{20, 0}));
-    EXPECT_EQ(table.entries.back().recording, "zero.rec");
+    EXPECT_EQ(table.entries.back().recording, "2026-12-01T10-00-00Z-0.rec");
 }
 
 TEST(ScoresTest, TheTextReadsBackAsTheSameTable) {
     score_table table;
     table.entries = {{3000, -1, 4294967295u, 1798441728, 4096, "2026-12-21T07-08-48Z-3000.rec"},
-                     {1240, 88, 192345, 0, 1, "a.rec"},
-                     {0, 150, 0, 253402300799, 0, "last.rec"}}; // 9999-12-31T23:59:59Z
+                     {1240, 88, 192345, 0, 1, "1970-01-01T00-00-00Z-1240-2.rec"},
+                     {0, 150, 0, 253402300799, 0, "9999-12-31T23-59-59Z-0.rec"}};
     const std::string text = scores_text(table);
     EXPECT_EQ(text.substr(0, text.find('\n')), "cirkulon scores 1");
-    EXPECT_NE(text.find("\n1240 88 192345 1970-01-01T00:00:00Z 1 a.rec\n"), std::string::npos);
+    EXPECT_NE(
+        text.find("\n1240 88 192345 1970-01-01T00:00:00Z 1 1970-01-01T00-00-00Z-1240-2.rec\n"),
+        std::string::npos);
     const score_reading reading = scores_read(text);
     ASSERT_TRUE(reading.table) << reading.fault;
     ASSERT_EQ(reading.table->entries.size(), 3u);
@@ -158,20 +161,62 @@ TEST(ScoresTest, TheTextReadsBackAsTheSameTable) {
 }
 
 TEST(ScoresTest, AHandEditedTableIsReadInItsOrder) {
-    const score_reading reading = scores_read("cirkulon scores 1\n"
-                                              "# my games\n"
-                                              "\n"
-                                              "20 149 1000 2026-12-01T10:00:00Z 1 low.rec\n"
-                                              "  900  100 5000 2026-12-02T10:00:00Z 2 high.rec\n");
-    ASSERT_TRUE(reading.table) << reading.fault;
-    EXPECT_EQ(scores_of(*reading.table), (std::vector<std::int32_t>{900, 20}));
+    const std::string text =
+        "cirkulon scores 1\n"
+        "# my games\n"
+        "\n"
+        "20 149 1000 2026-12-01T10:00:00Z 1 2026-12-01T10-00-00Z-20.rec\n"
+        "  900  100 5000 2026-12-02T10:00:00Z 2 2026-12-02T10-00-00Z-900.rec\n";
+    // Saved by an editor with the line ends of another system, it reads the same.
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    for (const std::string &saved : {text, crlf}) {
+        const score_reading reading = scores_read(saved);
+        ASSERT_TRUE(reading.table) << reading.fault;
+        EXPECT_EQ(scores_of(*reading.table), (std::vector<std::int32_t>{900, 20}));
+        EXPECT_EQ(reading.table->entries[0].recording, "2026-12-02T10-00-00Z-900.rec");
+    }
+}
+
+// Every date the table writes, it reads back: before 1970, after 2038, from the first year of
+// four digits to the last. A date beyond them is written as 1970's first second, which reads.
+// The recording's name carries the same date.
+TEST(ScoresTest, EveryDateWrittenIsReadBack) {
+    struct row {
+        std::int64_t date;
+        const char *text;
+    };
+    const row rows[] = {
+        {-30610224000, "1000-01-01T00:00:00Z"}, {-144720000, "1965-06-01T00:00:00Z"},
+        {-1, "1969-12-31T23:59:59Z"},           {0, "1970-01-01T00:00:00Z"},
+        {2147483647, "2038-01-19T03:14:07Z"},   {2147483648, "2038-01-19T03:14:08Z"},
+        {2208988800, "2040-01-01T00:00:00Z"},   {253402300799, "9999-12-31T23:59:59Z"},
+    };
+    for (const row &r : rows) {
+        EXPECT_EQ(scores_date_text(r.date), r.text);
+        EXPECT_EQ(scores_date_of(r.text), r.date) << r.text;
+        for (const int number : {1, 2}) {
+            const std::string name = scores_recording_name(r.date, 1240, number);
+            EXPECT_EQ(scores_recording_name_date(name), r.date) << name;
+        }
+    }
+    for (const std::int64_t beyond : {-30610224001, 253402300800}) {
+        EXPECT_EQ(scores_date_of(scores_date_text(beyond)), 0) << beyond;
+    }
+    EXPECT_EQ(scores_recording_name(-144720000, 20, 3), "1965-06-01T00-00-00Z-20-3.rec");
 }
 
 TEST(ScoresTest, ADamagedTableIsRefusedWithItsLine) {
-    const std::string good = "20 149 1000 2026-12-01T10:00:00Z 1 a.rec\n";
-    std::string eleven = "cirkulon scores 1\n";
-    for (int i = 0; i < 11; ++i) {
-        eleven += "20 149 1000 2026-12-01T10:00:00Z 1 g" + std::to_string(i) + ".rec\n";
+    const std::string kept = "2026-12-01T10-00-00Z-20.rec";
+    const std::string good = "20 149 1000 2026-12-01T10:00:00Z 1 " + kept + "\n";
+    const std::string version = "cirkulon scores 1\n";
+    const std::string entry = version + "20 149 1000 2026-12-01T10:00:00Z 1 ";
+    std::string eleven = version;
+    for (int i = 1; i <= 11; ++i) {
+        eleven += "20 149 1000 2026-12-01T10:00:00Z 1 2026-12-01T10-00-00Z-20-" +
+                  std::to_string(i) + ".rec\n";
     }
     struct row {
         std::string text;
@@ -180,21 +225,32 @@ TEST(ScoresTest, ADamagedTableIsRefusedWithItsLine) {
     const row rows[] = {
         {"", "line 1: "},
         {"cirkulon scores 2\n" + good, "line 1: "},
-        {"\ncirkulon scores 1\n" + good, "line 1: "},
-        {"cirkulon scores 1\n" + good + "20 149 1000 2026-12-01T10:00:00Z 1\n", "line 3: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01T10:00:00Z 1 a.rec extra\n", "line 2: "},
-        {"cirkulon scores 1\ntwenty 149 1000 2026-12-01T10:00:00Z 1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n99999999999 149 1000 2026-12-01T10:00:00Z 1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 -5 2026-12-01T10:00:00Z 1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 1000 2026-02-30T10:00:00Z 1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01 1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01T25:00:00Z 1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01T10:00:00Z -1 a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01T10:00:00Z 1 ../a.rec\n", "line 2: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01T10:00:00Z 1 .hidden\n", "line 2: "},
-        {"cirkulon scores 1\n" + good + good, "line 3: "},
+        {"\n" + version + good, "line 1: "},
+        {version + good + "20 149 1000 2026-12-01T10:00:00Z 1\n", "line 3: "},
+        {entry + kept + " extra\n", "line 2: "},
+        {version + "twenty 149 1000 2026-12-01T10:00:00Z 1 " + kept + "\n", "line 2: "},
+        {version + "99999999999 149 1000 2026-12-01T10:00:00Z 1 " + kept + "\n", "line 2: "},
+        {version + "20 149 -5 2026-12-01T10:00:00Z 1 " + kept + "\n", "line 2: "},
+        {version + "20 149 1000 2026-02-30T10:00:00Z 1 " + kept + "\n", "line 2: "},
+        {version + "20 149 1000 2026-12-01 1 " + kept + "\n", "line 2: "},
+        {version + "20 149 1000 2026-12-01T25:00:00Z 1 " + kept + "\n", "line 2: "},
+        {version + "20 149 1000 2026-12-01T10:00:00Z -1 " + kept + "\n", "line 2: "},
+        {entry + "../" + kept + "\n", "line 2: "},
+        {entry + ".hidden\n", "line 2: "},
+        // The store removes the recording of an entry that drops out: an entry may name only a
+        // recording of the form the store gives the recordings it keeps, never another file.
+        {entry + "scores.txt\n", "line 2: "},
+        {entry + "lock\n", "line 2: "},
+        {entry + "playing-1-1.rec\n", "line 2: "},
+        {entry + "2026-12-01T10-00-00Z.rec\n", "line 2: "},
+        {entry + "2026-12-01T10:00:00Z-20.rec\n", "line 2: "},
+        {entry + "2026-12-01T10-00-00Z-20-x.rec\n", "line 2: "},
+        {entry + "2026-12-01T10-00-00Z--20.rec\n", "line 2: "},
+        {entry + "2026-02-30T10-00-00Z-20.rec\n", "line 2: "},
+        {entry + "2026-12-01T10-00-00Z-20.txt\n", "line 2: "},
+        {version + good + good, "line 3: "},
         {eleven, "line 12: "},
-        {"cirkulon scores 1\n20 149 1000 2026-12-01T10:00:00Z 1 a.rec", nullptr}, // no last \n
+        {entry + kept, nullptr}, // no last \n
     };
     for (const row &r : rows) {
         const score_reading reading = scores_read(r.text);

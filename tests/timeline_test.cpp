@@ -67,8 +67,8 @@ TEST(TimelineFaultTest, DamagedBytesAreReportedAtTheirLineAndQuotedPrintably) {
     const std::vector<fault_case> cases = {
         {"binary garbage",
          std::string("\x7f"
-                     "ELF\x02\x01\x01\0\0",
-                     9),
+                     "ELF\x02\x01\x01\0\0\n",
+                     10),
          1, R"(unknown command "\x7fELF\x02\x01\x01\x00\x00")"},
         {"garbage after a good start", "reads 0\nstart\npass\n\xff\xfe\x01\n", 4,
          R"(unknown command "\xff\xfe\x01")"},
@@ -85,7 +85,8 @@ TEST(TimelineFaultTest, DamagedBytesAreReportedAtTheirLineAndQuotedPrintably) {
          "state: the state is not a JSON object"},
         {"an empty file", "", 1, "the timeline ends without start"},
         {"only blank lines", "\n\r\n \t\n", 3, "the timeline ends without start"},
-        {"no newline at the end", "start\npass 0", 2, "pass N: 0 is out of range 1 to 4294967295"},
+        {"no newline at the end of a hand-written timeline", "clock 0\nstart\npass 0", 3,
+         "pass N: 0 is out of range 1 to 4294967295"},
     };
     for (const fault_case &c : cases) {
         const timeline read = parse(c.text);
@@ -105,8 +106,9 @@ TEST(TimelineFaultTest, LinesPastTheLimitAreRefused) {
     ASSERT_TRUE(read.error.has_value());
     EXPECT_EQ(read.error->line, 2);
     EXPECT_EQ(read.error->message, "longer than 4194304 characters");
-    // A line cut off at the end of the file, with no newline, is measured the same.
-    EXPECT_EQ(parse("start\n" + longest + "c").error->line, 2);
+    // A hand-written timeline's line cut off at the end of the file, with no newline, is
+    // measured the same.
+    EXPECT_EQ(parse("clock 0\nstart\n" + longest + "c").error->line, 3);
 }
 
 // A long line of one-letter words would need many times its size if every word were kept.
@@ -467,6 +469,66 @@ TEST(TimelineFileTest, ARecordingWithoutItsEndIsToldFromAHandWrittenTimeline) {
         ASSERT_FALSE(timeline_open(file.path(), {}, opened).has_value()) << r.text;
         EXPECT_EQ(opened.recording(), r.recording) << r.text;
         EXPECT_EQ(opened.recording_without_end(), r.without_end) << r.text;
+    }
+}
+
+// What a crash leaves at the end of a recording is no line: the text ends at its last whole
+// line, and says where it was cut. The same bytes in a hand-written timeline, or a whole line
+// that is wrong, are faults, as anywhere else.
+TEST(TimelineTornTest, ARecordingCutShortEndsAtItsLastWholeLine) {
+    const std::string header = std::string(kTimelineRecordingHeader) + "0.2.0.\n";
+    const std::string played = "reads 0\nstart\nreads 40 3\npass\n"; // 4 commands
+    const std::string nuls(4096, '\0');
+    struct torn_case {
+        const char *what;
+        std::string text;
+        std::size_t commands;
+        std::int64_t torn_line;
+    };
+    const std::vector<torn_case> torn = {
+        {"the last line cut", header + played + "pa", 4, 6},
+        {"NULs after the last newline", header + played + nuls, 4, 6},
+        {"NULs in the last line", header + played + "reads 8" + nuls, 4, 6},
+        {"the state cut after its end line", header + played + "end lost\nstate {\"clock\":4", 5,
+         7},
+        {"a line past the limit, cut", header + played + std::string(kTimelineLineLimit + 9, 'x'),
+         4, 6},
+        {"no comment, no clock line: a recording still", played + "pass 2", 4, 5},
+        {"nothing cut", header + played, 4, 0},
+    };
+    for (const torn_case &c : torn) {
+        SCOPED_TRACE(c.what);
+        const timeline read = parse(c.text);
+        ASSERT_FALSE(read.error.has_value()) << read.error->message;
+        EXPECT_EQ(read.commands.size(), c.commands);
+        EXPECT_EQ(read.torn_line, c.torn_line);
+        EXPECT_TRUE(read.state.empty());
+        // The file's two readings end at the same line.
+        const scratch_file file(c.text);
+        timeline_file opened;
+        ASSERT_FALSE(timeline_open(file.path(), {}, opened).has_value());
+        EXPECT_EQ(opened.torn_line, c.torn_line);
+        std::size_t run = 0;
+        std::optional<timeline_error> error;
+        timeline_command command{};
+        while (timeline_file_next(opened, command, error)) {
+            ++run;
+        }
+        EXPECT_FALSE(error.has_value());
+        EXPECT_EQ(run, c.commands);
+    }
+    const std::vector<fault_case> faults = {
+        {"a hand-written timeline's last line", "clock 0\nstart\npa", 3, R"(unknown command "pa")"},
+        {"a whole line that is wrong", header + played + "pa\n", 6, R"(unknown command "pa")"},
+        {"NULs ended by a newline", header + played + std::string(3, '\0') + "\n", 6,
+         R"(unknown command "\x00\x00\x00")"},
+        {"cut before its start", header + "reads 0\nsta", 2, "the timeline ends without start"},
+    };
+    for (const fault_case &c : faults) {
+        const timeline read = parse(c.text);
+        ASSERT_TRUE(read.error.has_value()) << c.name;
+        EXPECT_EQ(read.error->line, c.line) << c.name;
+        EXPECT_EQ(read.error->message, c.message) << c.name;
     }
 }
 

@@ -171,6 +171,16 @@ def client_geometry(window):
 DISPLAY_VARIABLES = ("DISPLAY", "SDL_VIDEODRIVER")
 
 
+def put_file(path, content):
+    """Puts a scenario's file in place: `content` is its bytes, or a function that makes
+    whatever the path should be (a pipe, a directory, a link) given the path."""
+    if callable(content):
+        content(path)
+        return
+    with open(path, "wb") as given:
+        given.write(content)
+
+
 class Game:
     """One run of the game binary in its own working directory. Its standard output and error
     are kept outside that directory, so that the directory shows what the game wrote."""
@@ -203,8 +213,7 @@ class Game:
             if picture_place == PICTURE_BESIDE_GAME:
                 place_picture(own_dir)
         for name, content in (files or {}).items():
-            with open(os.path.join(self.workdir, name), "wb") as given:
-                given.write(content)
+            put_file(os.path.join(self.workdir, name), content)
         self.files_given = sorted(os.listdir(self.workdir))
         self.runs = []  # the runs before this one, as (arguments, status, stdout, stderr)
         self.args = list(args)
@@ -224,8 +233,7 @@ class Game:
         if data_files:
             os.makedirs(self.scores_dir)
             for name, content in data_files.items():
-                with open(os.path.join(self.scores_dir, name), "wb") as given:
-                    given.write(content)
+                put_file(os.path.join(self.scores_dir, name), content)
         # The test machine has no sound card: the game plays its sound into SDL's dummy device
         # (silently, with nothing said) unless the scenario names another driver.
         env.setdefault("SDL_AUDIODRIVER", "dummy")
@@ -897,7 +905,7 @@ class Scenario:
     sets further variables for the game alone (None unsets one). `args` are the game's command
     line; `files` maps names to the bytes of files put in its working directory before it
     starts, `data_files` those put in its high scores' directory (every game has one of its
-    own, in XDG_DATA_HOME). With `larger_pictures`, the picture drawn at 2x and 3x lies beside
+    own, in XDG_DATA_HOME); instead of bytes, a function makes what the path is to be. With `larger_pictures`, the picture drawn at 2x and 3x lies beside
     menu.bmp, as the game ships them; without, menu.bmp is alone, as a player's own would be.
     With `window_manager` true the scenario needs a window manager on the display, and fails
     before the game starts when there is none."""

@@ -12,6 +12,7 @@ Run: with-xvfb recording.py --game build/cirkulon --picture data/menu.bmp
 """
 
 import json
+import os
 import re
 import signal
 import subprocess
@@ -19,10 +20,11 @@ import sys
 import time
 
 from harness import (QUIT_TIMEOUT, SCORE_LINE, START_POINT, Failure, Scenario, expect_exit,
-                     expect_exit_without_window, expect_score_line, expect_output_pattern,
-                     expect_play, expect_quiet, expect_running, expect_window_shown, game_file,
-                     hold_key, key_down, lose_and_leave, main, press, relaunch, run_replay,
-                     run_tool, send_signal, snapshot, step, tap_keys, wait_for_title, wm_close)
+                     expect_exit_without_window, expect_game_over, expect_score_line,
+                     expect_output_pattern, expect_play, expect_quiet, expect_running,
+                     expect_window_shown, game_file, hold_key, key_down, leave_game_over,
+                     lose_and_leave, main, press, relaunch, run_replay, run_tool, send_signal,
+                     snapshot, step, tap_keys, wait_for_title, wm_close)
 
 RECORDING = "game.rec"
 WIDTH = 640
@@ -64,6 +66,10 @@ OTHER_PLACE = "-0-0"
 SDL_APPINPUTFOCUS = 2
 PLAYBACK_MIN_PACE = 0.8  # of the recorded game's length at least
 PLAYBACK_SLACK = 15.0  # s beyond the recorded length for the playback's start-up and end
+READER_TIMEOUT = 5.0  # s for a reader at a pipe to be waiting there, or to have read it all
+FILE_SIZE_LIMIT = 40000  # bytes: ulimit -f for a game, which a few splits' recording passes
+# What a crash or a power loss leaves after a recording's last whole line.
+TORN_TAILS = {"cut": b"pa", "nuls": b"\0" * 4096, "cut-and-nuls": b"reads 1" + b"\0" * 4096}
 
 
 class Recording:
@@ -240,6 +246,102 @@ def expect_replay_runs():
             raise Failure(f"cirkulon-replay exited with status {done.returncode}, printed "
                           f"{done.stdout[:200]!r} and "
                           f"{done.stderr.decode(errors='replace').strip()!r}")
+    return run
+
+
+# The readers waiting at the pipes that scenarios record into, by the pipe's path.
+FIFO_READERS = {}
+
+
+def fifo_with_reader(path):
+    """A named pipe with a reader already waiting at it, before the game starts: cat, which
+    writes what it reads into PATH.got."""
+    os.mkfifo(path)
+    with open(path + ".got", "wb") as out:
+        reader = subprocess.Popen(["cat", path], stdout=out)
+    FIFO_READERS[path] = reader
+    deadline = time.monotonic() + READER_TIMEOUT
+    while True:
+        with open(f"/proc/{reader.pid}/wchan", encoding="ascii") as wchan:
+            if wchan.read() == "wait_for_partner":
+                return
+        if time.monotonic() > deadline:
+            raise Failure("the reader never waited at the pipe")
+        time.sleep(0.01)
+
+
+def expect_fifo_got_recording(name):
+    """The reader waiting at the pipe read the whole recording, which replays to its end."""
+    @step(f"the reader at {name} got the whole recording")
+    def run(game):
+        path = os.path.join(game.workdir, name)
+        reader = FIFO_READERS.pop(path)
+        try:
+            reader.wait(timeout=READER_TIMEOUT)
+        except subprocess.TimeoutExpired as error:
+            reader.kill()
+            raise Failure("the reader still reads: the game never closed the pipe") from error
+        done = run_replay(game, name + ".got")
+        if done.returncode != 0 or b": the replay reaches the recorded end (" not in done.stdout:
+            raise Failure(f"the reader got {os.path.getsize(path + '.got')} bytes; "
+                          f"cirkulon-replay: status {done.returncode}, "
+                          f"{(done.stdout + done.stderr).decode(errors='replace')!r}")
+    return run
+
+
+def kill_display():
+    """The X server goes away under the game: the Xvfb that with-xvfb started for this
+    scenario, beside it, is killed."""
+    @step("kill the X server")
+    def run(game):
+        game.ensure_running("the display should go away under it")
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
+                    name, fields = stat.read().split(" (", 1)[1].rsplit(") ", 1)
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            if name == "Xvfb" and fields.split()[1] == str(os.getppid()):
+                os.kill(int(entry), signal.SIGKILL)
+                game.signalled = time.monotonic()
+                return
+        raise Failure("no Xvfb of this scenario's own was found")
+    return run
+
+
+def limit_file_size():
+    @step(f"the game's files may not grow past {FILE_SIZE_LIMIT} bytes (prlimit --fsize)")
+    def run(game):
+        run_tool(["prlimit", "--pid", str(game.process.pid),
+                  f"--fsize={FILE_SIZE_LIMIT}:{FILE_SIZE_LIMIT}"])
+    return run
+
+
+def expect_torn_copies_play(name=RECORDING):
+    """The recording cut after a pass half way, torn there in each way a crash tears it, plays
+    in --play and replays in cirkulon-replay to its last whole line, with status 0."""
+    @step(f"{name} torn after a pass half way plays and replays")
+    def run(game):
+        whole = recording_of(game, name)
+        half = max(i for i, line in enumerate(whole.lines[:len(whole.lines) // 2])
+                   if line.split()[:1] == [b"pass"])
+        kept = b"".join(line + b"\n" for line in whole.lines[:half + 1])
+        for tail_name, tail in TORN_TAILS.items():
+            torn = f"torn-{tail_name}.rec"
+            with open(os.path.join(game.workdir, torn), "wb") as out:
+                out.write(kept + tail)
+            done = run_replay(game, torn)
+            said = done.stdout.decode(errors="replace")
+            if done.returncode != 0 or done.stderr or \
+                    ", where the file is cut short (" not in said:
+                raise Failure(f"cirkulon-replay {torn}: status {done.returncode}, {said!r}, "
+                              f"{done.stderr[:200]!r}")
+            shown = subprocess.run([game.binary, "--play", torn], cwd=game.workdir,
+                                   env=game.env, capture_output=True, text=True,
+                                   timeout=PLAYBACK_SLACK + whole.played_ms() / 1000)
+            if shown.returncode != 0 or SCORE_LINE.fullmatch(shown.stdout.strip()) is None:
+                raise Failure(f"cirkulon --play {torn}: status {shown.returncode}, "
+                              f"{shown.stdout!r}, {shown.stderr!r}")
     return run
 
 
@@ -514,6 +616,40 @@ SCENARIOS = [
         expect_output_pattern("stderr", "cirkulon: recording to /dev/full stopped: No space left "
                                         "on device; play goes on\n")],
         args=("--record", "/dev/full", "--force")),
+    # A reader already waiting at a pipe gets the whole recording (the pipe was opened once,
+    # before the title, and kept for play), and its end as the game ends, while the game over
+    # stands and the start's tidying of the high scores, which keeps nothing of the game's
+    # open, still runs.
+    Scenario("record-to-a-waiting-pipe", [
+        *start_play(), hold_key("Right", TURN_TIME), expect_game_over(LOSS_TIMEOUT),
+        expect_fifo_got_recording("game.fifo"), *leave_game_over()],
+        args=("--record", "game.fifo"), files={"game.fifo": fifo_with_reader},
+        data_files={"playing-1-1.rec": b"reads 0\nstart\npass 4294967295\n"}),
+    Scenario("record-to-a-link-to-nothing", [
+        expect_exit_without_window(1),
+        expect_output_pattern("stderr", "cirkulon: cannot record to link.rec: it is a symbolic "
+                                        "link to a file that does not exist\n")],
+        wait_for_title=False, args=("--record", "link.rec"),
+        files={"link.rec": lambda path: os.symlink("nowhere/game.rec", path)}),
+    # Past ulimit -f a write fails as on a full disk: the recording stops at its last whole
+    # line, the game goes on and prints its score line, and is not entered.
+    Scenario("record-past-a-file-size-limit", [
+        *start_play(), limit_file_size(), tap_keys(*["d"] * SPLITS), expect_running(2.0),
+        *escape_and_exit(), expect_output_pattern("stdout", SCORE_LINE.pattern + "\n"),
+        expect_output_pattern("stderr", "cirkulon: recording to game.rec stopped: File too "
+                                        "large; play goes on\ncirkulon: this game cannot be "
+                                        "kept with the high scores: [^\n]+: File too large\n"),
+        expect_recording(None), expect_replay_runs()], **RECORDED),
+    # The X server killed under play: the game ends within a second, its recording written up
+    # to the last whole pass.
+    Scenario("display-lost", [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(2.0), kill_display(),
+        expect_exit(1, within=QUIT_TIMEOUT),
+        expect_output_pattern("stderr", "cirkulon: the connection to the display was lost\n"),
+        expect_recording(None), expect_replay_runs()], **RECORDED),
+    Scenario("torn-recordings-play", [
+        *start_play(), tap_keys("d", "d", "d"), expect_running(2.0), *escape_and_exit(),
+        *checked_recording("escape"), expect_torn_copies_play()], **RECORDED),
     *(Scenario(f"bad-recording-{name}", [
         expect_exit(2), expect_output_pattern("stderr", f"line {line}: [^\n]+\n"),
         expect_output_pattern("stdout", ""), expect_replay_refuses(line)],

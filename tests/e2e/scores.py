@@ -17,9 +17,9 @@ import time
 
 from harness import (EXIT_TIMEOUT, POLL_INTERVAL, QUIT_TIMEOUT, SCORE_LINE, START_POINT,
                      WINDOW_TIMEOUT, Failure, Scenario, click, expect_exit, expect_game_over,
-                     expect_play, expect_score_line, go_on_from_game_over, hold_key, key_down,
-                     leave_game_over, lose_and_leave, main, press, relaunch, run_replay,
-                     run_tool, send_signal, step, title_mismatches, wait_for_title)
+                     expect_idle, expect_play, expect_score_line, go_on_from_game_over, hold_key,
+                     key_down, leave_game_over, lose_and_leave, main, press, relaunch,
+                     run_replay, run_tool, send_signal, step, title_mismatches, wait_for_title)
 
 TABLE = "scores.txt"
 QUIT_POINT = (300, 450)
@@ -38,6 +38,14 @@ SKY_LEFT, SKY_RIGHT, SKY_TOP, SKY_BOTTOM = 512, 626, 150, 196
 SECOND_X = 640
 SECOND_TITLE_TIME = 2.0  # s for the second game's title, then its play, to show
 SKY_MIN_INK = 150
+# What a start finds in the data directory is tidied beside the title, in a process of its own:
+# its lines come a moment after the title shows, and one replay may take ten seconds of a core
+# and more before it is given up.
+TIDYING_TIMEOUT = 10.0  # s for the lines of a tidying of ordinary leftovers
+BUDGET_TIMEOUT = 40.0  # s for a replay that never ends to be given up, even under load
+# The player sees the title this soon, whatever the data directory holds.
+TITLE_LIMIT = 1.0  # s from the game's start
+HUGE_LEFTOVER = 200 << 20  # bytes: a recording torn by a power loss, NULs to its end
 # Of two games entered one after the other, the first sees the table empty.
 BOTH_PLACES = r"(1st of your 1|(1st|2nd) of your 2) best"  # pixels: three lines of digits two pixels thick cover many more
 ENTRY = re.compile(r"(-?\d+) (-?\d+) (\d+) (\S+) (\d+) (\S+)")
@@ -149,15 +157,122 @@ def expect_listing_in_table_order():
     return run
 
 
-def expect_stderr_lines(*patterns):
-    """Standard error is these lines, each matching its pattern, and nothing else."""
+def expect_stderr_lines(*patterns, within=TIDYING_TIMEOUT):
+    """Standard error is these lines, each matching its pattern, and nothing else, by `within`
+    s from now: the start-up's tidying says its lines beside the title."""
     @step(f"stderr is {len(patterns)} line(s): {patterns!r}")
     def run(game):
-        lines = game.stderr().splitlines()
-        if len(lines) != len(patterns) or not all(
-                re.fullmatch(pattern, line) for pattern, line in zip(patterns, lines)):
-            raise Failure(f"stderr is {game.stderr()!r}")
+        deadline = time.monotonic() + within
+        while True:
+            lines = game.stderr().splitlines()
+            if len(lines) == len(patterns) and all(
+                    re.fullmatch(pattern, line) for pattern, line in zip(patterns, lines)):
+                return
+            if time.monotonic() > deadline:
+                raise Failure(f"stderr is {game.stderr()!r}")
+            time.sleep(POLL_INTERVAL)
     return run
+
+
+def expect_title_within(seconds):
+    """The bare title picture shows within `seconds` of the game's start: the first screenshot
+    that shows it was done by then."""
+    @step(f"the title shows within {seconds:g} s of the start")
+    def run(game):
+        deadline = game.launched + WINDOW_TIMEOUT
+        while time.monotonic() < deadline:
+            game.ensure_running("waiting for the title")
+            if game.window() is not None and game.shows_title(game.screenshot()):
+                took = time.monotonic() - game.launched
+                game.notes.append(f"the title showed {took:.2f} s after the start")
+                if took > seconds:
+                    raise Failure(f"the title showed {took:.2f} s after the start")
+                return
+            time.sleep(POLL_INTERVAL / 5)
+        raise Failure(f"the title did not show within {WINDOW_TIMEOUT:g} s")
+    return run
+
+
+def children_of(pid):
+    """The processes whose parent is `pid`: a game's tidying."""
+    found = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (FileNotFoundError, ProcessLookupError, IndexError):
+            continue
+        if fields[1] == str(pid):
+            found.append(int(entry))
+    return found
+
+
+def expect_tidying_runs():
+    """The game's tidying runs beside its title, as a process of the game's."""
+    @step("the start-up's tidying runs beside the title")
+    def run(game):
+        game.tidying = children_of(game.process.pid)
+        if not game.tidying:
+            raise Failure("the game has no process beside it")
+    return run
+
+
+def expect_tidying_gone():
+    """The tidying that ran beside the title ended with the game."""
+    @step("the tidying ended with the game")
+    def run(game):
+        deadline = time.monotonic() + QUIT_TIMEOUT
+        while any(os.path.exists(f"/proc/{pid}") and not zombie(pid) for pid in game.tidying):
+            if time.monotonic() > deadline:
+                raise Failure(f"the processes {game.tidying!r} still run after the game")
+            time.sleep(POLL_INTERVAL)
+    return run
+
+
+def zombie(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def second_title_within(seconds):
+    """A second game started in the same data directory, while the first one's tidying holds
+    what it tidies, shows its title as soon: it does not wait for the other's locks."""
+    @step(f"a second game beside it shows its window within {seconds:g} s")
+    def run(game):
+        before = visible_windows(game)
+        started = time.monotonic()
+        second = subprocess.Popen([game.binary], cwd=game.workdir, env=game.env,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        game.other_clients.append(second)
+        while not visible_windows(game) - before:
+            if time.monotonic() - started > WINDOW_TIMEOUT or second.poll() is not None:
+                raise Failure("the second game showed no window")
+            time.sleep(POLL_INTERVAL / 5)
+        took = time.monotonic() - started
+        game.notes.append(f"the second game's window showed {took:.2f} s after its start")
+        if took > seconds:
+            raise Failure(f"the second game's window showed {took:.2f} s after its start")
+        game.other_windows |= visible_windows(game) - before
+        second.kill()
+        second.wait()
+        game.other_clients.remove(second)
+    return run
+
+
+def make_fifo(path):
+    os.mkfifo(path)
+
+
+def make_huge_leftover(path):
+    """A crashed game's recording that the power loss left with 200 MB of NULs after its first
+    line, as a file system leaves the blocks it never wrote."""
+    with open(path, "wb") as leftover:
+        leftover.write(b"# A game of Cirkulon, recorded by cirkulon 0.2.0.\n")
+        leftover.truncate(HUGE_LEFTOVER)
 
 
 def expect_stdout_of_earlier_run(run_index):
@@ -356,7 +471,7 @@ def table_text(*scores):
     lines = ["cirkulon scores 1"]
     for n, score in enumerate(scores):
         lines.append(f"{score} {150 - score // 20} 5000 2026-12-0{n + 1}T10:00:00Z 1 "
-                     f"game-{n}.rec")
+                     f"2026-12-0{n + 1}T10-00-00Z-{score}.rec")
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -400,11 +515,36 @@ SCENARIOS = [
     Scenario("crashed-game-without-a-point-removed", [
         press(1, *START_POINT), expect_play(),
         step("play on for 0.5 s")(lambda game: time.sleep(0.5)), send_signal(signal.SIGKILL),
-        expect_exit(-signal.SIGKILL), relaunch(), wait_for_title(), key_down("Escape"),
-        expect_exit(0),
+        expect_exit(-signal.SIGKILL), relaunch(), wait_for_title(),
         expect_stderr_lines(r"cirkulon: removed .*/playing-\d+-\d+\.rec, left by a game that "
                             r"crashed: it scored nothing"),
-        expect_data_files("lock")]),
+        key_down("Escape"), expect_exit(0), expect_data_files("lock")]),
+    # Whatever a start finds, the title shows at once, and the tidying runs beside it and ends
+    # with the game. A pipe and a directory under a recording's name are left alone; a replay
+    # of four billion passes holds nobody (not a second game beside it either, whose tidying
+    # leaves it to the first) and is given up after its budget; a recording torn after its
+    # first line by 200 MB of NULs is read through and removed.
+    Scenario("leftovers-hold-no-title", [
+        expect_title_within(TITLE_LIMIT), expect_tidying_runs(),
+        expect_idle("the title beside the tidying"), second_title_within(TITLE_LIMIT),
+        send_signal(signal.SIGTERM), expect_exit(0), expect_tidying_gone(),
+        relaunch(), expect_title_within(TITLE_LIMIT), expect_tidying_runs(),
+        expect_stderr_lines(r"cirkulon: removed .*/playing-3-1\.rec, left by a game that "
+                            r"crashed: its replay runs longer than its game could have",
+                            within=BUDGET_TIMEOUT),
+        key_down("Escape"), expect_exit(0), expect_tidying_gone(),
+        expect_data_files("lock", r"playing-1-1\.rec", r"playing-4-1\.rec")],
+        wait_for_title=False,
+        data_files={"playing-1-1.rec": make_fifo,
+                    "playing-3-1.rec": b"reads 0\nstart\npass 4294967295\n",
+                    "playing-4-1.rec": os.mkdir}),
+    Scenario("huge-leftover-removed", [
+        expect_title_within(TITLE_LIMIT),
+        expect_stderr_lines(r"cirkulon: removed .*/playing-2-1\.rec, left by a game that "
+                            r"crashed: its replay cannot run through it \(line 1: the timeline "
+                            r"ends without start\)"),
+        key_down("Escape"), expect_exit(0), expect_data_files("lock")],
+        wait_for_title=False, data_files={"playing-2-1.rec": make_huge_leftover}),
     # Two real games, one data directory, ended by the same signal at once: both are entered.
     Scenario("two-games-end-at-once", [
         start_second_game(), pause_second_game(), press(1, *START_POINT), expect_play(),

@@ -8,8 +8,9 @@
   run_trace.py recording TOOL FILE            a real game's recording replays to its recorded end,
                                               which the tool says in one line
   run_trace.py cut TOOL FILE                  the same recording without its end, as a game that
-                                              crashed leaves it, and cut short: the tool says in
-                                              one line how far each replays
+                                              crashed leaves it, and cut short, and torn in its
+                                              last line as a crash or a power loss tears it: the
+                                              tool says in one line how far each replays
   run_trace.py case TOOL TABLE NAME           one case of the table of timeline faults
   run_trace.py usage TOOL                     the tool's own command line
 """
@@ -138,11 +139,19 @@ def passes_text(count):
     return f"{count:,}".replace(",", " ") + (" pass" if count == 1 else " passes")
 
 
+# What a crash leaves after a recording's last whole line: a line cut short, the NULs of blocks
+# that a power loss never wrote, or both.
+TORN_TAILS = (("cut-line", "pa"), ("nuls", "\0" * 4096),
+              ("cut-line-and-nuls", "reads 1" + "\0" * 4096))
+
+
 def check_cut(tool, path):
     """A recording that has lost its end and state lines, as a crashed game leaves it, replays
     through its game's own end with the figures of the whole recording; cut after a pass half
     way, it replays to there, with the passes it holds and the time of play that a dump at that
-    point shows. --json writes what it writes for any timeline without dumps."""
+    point shows, torn after that pass too, and torn in its state line after its end. --json
+    writes what it writes for any timeline without dumps (the one torn after its end writes
+    the replayed end state, as for a whole recording)."""
     whole = run(tool, [path])
     figures = re.fullmatch(r".+: the replay reaches the recorded end (" + REACHED + r")\n",
                            whole.stdout)
@@ -160,15 +169,26 @@ def check_cut(tool, path):
         played = (state["last_tick"] - state["start_tick"]) % 2**32
     except (ValueError, KeyError):
         return [f"the cut recording with a dump: {dumped.stdout[:200]!r}"]
+    with open(path, encoding="utf-8") as f:
+        whole_lines = f.read().splitlines(keepends=True)
+    state_line = next(i for i, line in enumerate(whole_lines) if line.startswith("state "))
+    cases = [("no-end.rec", "".join(lines),
+              f"the recording has no end; its game ends in the replay {figures.group(1)}",
+              '{"exit":0}\n'),
+             ("cut.rec", "".join(cut),
+              f"the recording has no end; the replay runs through it "
+              f"({time_text(played)} of play, {passes_text(passes)})", "")]
+    cases += [(f"torn-{tail_name}.rec", "".join(cut) + tail,
+               f"the recording has no end; the replay runs through it to line {len(cut)}, where "
+               f"the file is cut short ({time_text(played)} of play, {passes_text(passes)})", "")
+              for tail_name, tail in TORN_TAILS]
+    cases.append(("torn-state.rec",
+                  "".join(whole_lines[:state_line]) + whole_lines[state_line][:60],
+                  f"the recording is cut short at line {state_line + 1}, its state lost; the "
+                  f"replay reaches the recorded end {figures.group(1)}", None))
     faults = []
     with tempfile.TemporaryDirectory() as directory:
-        for name, text, said, json_said in (
-                ("no-end.rec", "".join(lines),
-                 f"the recording has no end; its game ends in the replay {figures.group(1)}",
-                 '{"exit":0}\n'),
-                ("cut.rec", "".join(cut),
-                 f"the recording has no end; the replay runs through it "
-                 f"({time_text(played)} of play, {passes_text(passes)})", "")):
+        for name, text, said, json_said in cases:
             file = os.path.join(directory, name)
             with open(file, "w", encoding="utf-8") as f:
                 f.write(text)
@@ -180,7 +200,7 @@ def check_cut(tool, path):
                                   f"{result.stdout[:200]!r}, standard error "
                                   f"{result.stderr.strip()[:200]!r}; expected {said!r}")
             result = run(tool, ["--json", file])
-            if result.returncode != 0 or result.stdout != json_said:
+            if json_said is not None and (result.returncode != 0 or result.stdout != json_said):
                 faults.append(f"{name} --json: status {result.returncode}, "
                               f"{result.stdout[:200]!r}, expected {json_said!r}")
     return faults

@@ -121,15 +121,24 @@ int main(int argc, char *argv[]) {
     }
     if (script.recording() && !json && !choice.happenings &&
         result.outcome == replay_outcome::ended) {
-        std::printf("%s: the replay reaches the recorded end %s\n", script.name.c_str(),
-                    reach_words(result).c_str());
+        // Cut short after its end line, the recording lost the state there was to check.
+        const std::string cut = script.torn_line == 0
+                                    ? ""
+                                    : "the recording is cut short at line " +
+                                          std::to_string(script.torn_line) + ", its state lost; ";
+        std::printf("%s: %sthe replay reaches the recorded end %s\n", script.name.c_str(),
+                    cut.c_str(), reach_words(result).c_str());
     }
     // A crashed game's recording has nothing to check at its end: how far it goes is the news.
     if (script.recording_without_end() && !json && !choice.happenings) {
-        std::printf("%s: the recording has no end; %s %s\n", script.name.c_str(),
-                    result.outcome == replay_outcome::ended ? "its game ends in the replay"
-                                                            : "the replay runs through it",
-                    reach_words(result).c_str());
+        const bool ends = result.outcome == replay_outcome::ended;
+        const std::string cut = ends || script.torn_line == 0
+                                    ? ""
+                                    : " to line " + std::to_string(script.torn_line - 1) +
+                                          ", where the file is cut short";
+        std::printf("%s: the recording has no end; %s%s %s\n", script.name.c_str(),
+                    ends ? "its game ends in the replay" : "the replay runs through it",
+                    cut.c_str(), reach_words(result).c_str());
     }
     return result.outcome == replay_outcome::ended ? result.status : 0;
 }
