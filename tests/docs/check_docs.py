@@ -13,6 +13,7 @@
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,7 +32,7 @@ NEEDS = {
     "cpack": "a build of its own, as the tests of the installed game make (tests/install)",
     "lintian": "a Debian package, as the tests of the installed game make (tests/install)",
     "eval": "a build of its own, as the tests of the installed game make (tests/install)",
-    "tests/e2e/with-xvfb": "a display of its own: it is a scenario of the tests of the real program",
+    "tests/e2e/with-xvfb": "a display of its own: it runs a scenario of the tests of the game",
 }
 # The game needs a display for everything but these, which print and exit.
 GAME_WITHOUT_DISPLAY = {"-h", "--help", "--version", "--scores"}
@@ -214,8 +215,8 @@ def need_of(command):
                 if not arguments or not set(arguments) <= GAME_WITHOUT_DISPLAY:
                     return "a display"
             elif program not in RUNS_HERE:
-                fail(f"no rule for the program of `{shown_as(command)}`: say in this test whether it runs "
-                     "here or what it needs")
+                fail(f"no rule for the program of `{shown_as(command)}`: say in this test "
+                     "whether it runs here or what it needs")
         else:
             simple.append(token)
     return None
@@ -254,7 +255,6 @@ def code_block(source, name, starts_with=None, heading=None):
                 (heading and under == heading):
             return lines
     fail(f"{name} has no block {starts_with or heading!r} any more: the test takes it as a fixture")
-    return []
 
 
 def project_root(work, source, build):
@@ -264,13 +264,12 @@ def project_root(work, source, build):
     root = os.path.join(work, "project")
     os.mkdir(root)
     for entry in os.listdir(source):
-        if not entry.startswith("build") and not entry.startswith("."):
+        if not entry.startswith("build") and entry != ".git":
             os.symlink(os.path.join(source, entry), os.path.join(root, entry))
     os.symlink(build, os.path.join(root, "build"))
     recordings = os.path.join(source, "tests", "trace", "recordings")
     kept = sorted(os.listdir(recordings))[0]
-    with open(os.path.join(root, "my.rec"), "w", encoding="utf-8") as f:
-        f.write(read(os.path.join(recordings, kept)))
+    shutil.copyfile(os.path.join(recordings, kept), os.path.join(root, "my.rec"))
     example = code_block(source, "docs/recording.md", heading="Example")
     with open(os.path.join(root, "my.timeline"), "w", encoding="utf-8") as f:
         f.write("\n".join(example) + "\n")
@@ -289,7 +288,7 @@ def expectations(source):
     return [
         (r"cirkulon-replay my\.rec$", r"^my\.rec: the replay reaches the recorded end \("),
         (r"cirkulon-replay < my\.timeline$", re.escape(ball.group(1))),
-        (r"cirkulon --version$", r"^cirkulon \d+\.\d+\.\d+\n$"),
+        (r"cirkulon --version$", r"^cirkulon \d+\.\d+\.\d+$"),
         (r"cirkulon --help$", r"--play-best"),
         (r"cirkulon --scores$", rf" 1\. Score {score}, {bricks} bricks left"),
     ]
@@ -299,6 +298,7 @@ def check_commands(source, build):
     source = os.path.abspath(source)
     build = os.path.abspath(build)
     shown = all_commands(source)
+    said_to_give = expectations(source)
     with tempfile.TemporaryDirectory() as work:
         root = project_root(work, source, build)
         # The installed programs, by name on the PATH: the built game prints and exits for these
@@ -334,7 +334,7 @@ def check_commands(source, build):
                 problems.append(f"{said}: status {result.returncode}, {result.stderr.strip()}")
             elif not result.stdout:
                 problems.append(f"{said}: wrote nothing")
-            for shape, output in expectations(source):
+            for shape, output in said_to_give:
                 if re.search(shape, line) and not re.search(output, result.stdout, re.M):
                     problems.append(f"{said}: its output has no {output!r}: {result.stdout!r}")
     if problems:
