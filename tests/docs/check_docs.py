@@ -32,7 +32,7 @@ NEEDS = {
     "cpack": "a build of its own, as the tests of the installed game make (tests/install)",
     "lintian": "a Debian package, as the tests of the installed game make (tests/install)",
     "eval": "a build of its own, as the tests of the installed game make (tests/install)",
-    "tests/e2e/with-xvfb": "a display of its own: it runs a scenario of the tests of the game",
+    "tests/e2e/with-xvfb": "a display and a window manager: it is a scenario that CTest runs (e2e)",
 }
 # The game needs a display for everything but these, which print and exit.
 GAME_WITHOUT_DISPLAY = {"-h", "--help", "--version", "--scores"}
