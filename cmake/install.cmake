@@ -1,5 +1,5 @@
 # Installation of the game (launcher, data, desktop entry, icon, AppStream metainfo, manual
-# pages) and of its replay tool, and their Debian package.
+# pages, docs) and of its replay tool, and their Debian package.
 #
 # The default layout suits any prefix: the launcher in bin/, the game itself in
 # libexec/cirkulon/, its title pictures in share/cirkulon/. With CMAKE_INSTALL_BINDIR=games
@@ -69,6 +69,12 @@ install(FILES data/cirkulon.png
 install(FILES data/cirkulon.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME ${CIRKULON_APP_ID}.metainfo.xml)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages that the README links, and its screenshots, beside it as in the sources, so that its
+# links lead somewhere once installed. A player reads the manual page; these are for whoever wants
+# the rest: the timeline's format, which cirkulon-replay(1) points at, the tests, the packaging.
+file(GLOB cirkulon_doc_pages CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${cirkulon_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # The Debian package says the same in Debian's own files (below): its copyright file holds the
 # licence and its changelog.gz the changes, so these two stay out of it.
 install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT upstream_doc)
