@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace cirkulon {
 
@@ -25,6 +25,7 @@ constexpr int kTitleBitsPerPixel = 16;
 constexpr Uint32 kTitleFlags = SDL_SWSURFACE;
 constexpr int kPlayBitsPerPixel = 32;
 constexpr Uint32 kPlayFlags = SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT;
+constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
 
 // The layout of our pictures, as SDL names it.
 constexpr int kPictureBitsPerPixel = 32;

@@ -33,8 +33,6 @@ picture_loading platform_load_bmp(const std::string &path);
 // What the window shows: the title's plain 16-bit picture, or play's 32-bit OpenGL frame.
 enum class window_use { title, play };
 
-constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
-
 // The window the title screen and play open, as the player chose it; called before the first
 // window opens. Without it, the window is 640x480 (full screen, when a caller asks for it, is
 // the desktop's resolution).

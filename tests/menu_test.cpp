@@ -1,4 +1,5 @@
 // menu_test.cpp: the title screen on SDL's headless video driver, driven by scripted events.
+#include "bmp_file.hpp"
 #include "fake_platform.hpp"
 #include "game.hpp"
 #include "game_fixture.hpp"
@@ -13,7 +14,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,64 +52,27 @@ rgb picture_colour(int x, int y) {
     return right ? kTopRight : kTopLeft;
 }
 
-void put16(std::vector<std::uint8_t> &out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v & 0xffff));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-// A Windows BMP of the four quarters, bottom row first as the format wants: 24 bits per pixel,
-// or 8 bits through a four-colour palette.
+// A BMP of the four quarters: 24 bits per pixel, or 8 bits through a four-colour palette.
 std::vector<std::uint8_t> picture_bmp(int bits_per_pixel) {
-    const std::array<rgb, 4> palette{kTopLeft, kTopRight, kBottomLeft, kBottomRight};
-    const int palette_entries = bits_per_pixel == 8 ? static_cast<int>(palette.size()) : 0;
-    const int row_bytes = (kPictureWidth * bits_per_pixel / 8 + 3) / 4 * 4;
-    const std::uint32_t pixel_offset = 14 + 40 + 4 * palette_entries;
-    const std::uint32_t image_bytes = static_cast<std::uint32_t>(row_bytes * kPictureHeight);
-
-    std::vector<std::uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, pixel_offset + image_bytes);
-    put32(out, 0);
-    put32(out, pixel_offset);
-    put32(out, 40);
-    put32(out, kPictureWidth);
-    put32(out, kPictureHeight);
-    put16(out, 1);
-    put16(out, static_cast<std::uint16_t>(bits_per_pixel));
-    put32(out, 0); // no compression
-    put32(out, image_bytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<std::uint32_t>(palette_entries));
-    put32(out, 0);
-    for (int i = 0; i < palette_entries; ++i) {
-        out.push_back(palette[i].b);
-        out.push_back(palette[i].g);
-        out.push_back(palette[i].r);
-        out.push_back(0);
-    }
-    for (int y = kPictureHeight - 1; y >= 0; --y) {
-        const std::size_t row_start = out.size();
+    const std::vector<bmp_colour> palette{{kTopLeft.r, kTopLeft.g, kTopLeft.b},
+                                          {kTopRight.r, kTopRight.g, kTopRight.b},
+                                          {kBottomLeft.r, kBottomLeft.g, kBottomLeft.b},
+                                          {kBottomRight.r, kBottomRight.g, kBottomRight.b}};
+    std::vector<std::vector<std::uint8_t>> rows(kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        std::vector<std::uint8_t> &row = rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < kPictureWidth; ++x) {
-            const rgb c = picture_colour(x, y);
             if (bits_per_pixel == 8) {
                 const int index = (y >= kPictureHeight / 2 ? 2 : 0) + (x >= kPictureWidth / 2);
-                out.push_back(static_cast<std::uint8_t>(index));
+                row.push_back(static_cast<std::uint8_t>(index));
             } else {
-                out.push_back(c.b);
-                out.push_back(c.g);
-                out.push_back(c.r);
+                const rgb c = picture_colour(x, y);
+                row.insert(row.end(), {c.b, c.g, c.r});
             }
         }
-        out.resize(row_start + static_cast<std::size_t>(row_bytes), 0);
     }
-    return out;
+    return bmp_file(kPictureWidth, bits_per_pixel, rows,
+                    bits_per_pixel == 8 ? palette : std::vector<bmp_colour>{});
 }
 
 // Raised by the scripted queue once it has nothing left: the title screen was still waiting.
@@ -218,10 +181,7 @@ class TitleScreen : public ::testing::Test {
     }
 
     void write_picture(int bits_per_pixel) {
-        const std::vector<std::uint8_t> bytes = picture_bmp(bits_per_pixel);
-        std::ofstream file(directory_ / kMenuPicture, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char *>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        write_bytes(directory_ / kMenuPicture, picture_bmp(bits_per_pixel));
     }
 
     void remove_picture() { fs::remove(directory_ / kMenuPicture); }
