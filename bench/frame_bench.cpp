@@ -8,6 +8,7 @@
 #include "literal_frame.hpp"
 #include "map.hpp"
 #include "physics.hpp"
+#include "platform_window.hpp"
 #include "player.hpp"
 #include "replay.hpp"
 #include "roller.hpp"
@@ -278,7 +279,7 @@ bool replay_recording(const std::string &path) {
 
 // Both buffers of the whole window after a frame, to compare two drawings of one field.
 std::vector<std::uint32_t> whole_window() {
-    const SDL_Surface &screen = *g_game->graphic->screen;
+    const SDL_Surface &screen = *SDL_GetVideoSurface();
     const auto pixels = static_cast<std::size_t>(screen.w) * static_cast<std::size_t>(screen.h);
     std::vector<std::uint32_t> both(pixels * 2);
     glFinish();
@@ -361,7 +362,7 @@ int main(int argc, char **argv) {
         }
     }
 
-    graphic_choose_window({kPictureWidth * scale, kPictureHeight * scale, window_mode::window});
+    platform_window_choose({kPictureWidth * scale, kPictureHeight * scale, window_mode::window});
     game_init();
     graphic_create(0);
     input_create();
@@ -372,8 +373,8 @@ int main(int argc, char **argv) {
     bench::stand_the_bricks();
     std::printf("renderer: %s, %s; window %dx%d\n",
                 reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char *>(glGetString(GL_VERSION)), g_game->graphic->screen->w,
-                g_game->graphic->screen->h);
+                reinterpret_cast<const char *>(glGetString(GL_VERSION)), SDL_GetVideoSurface()->w,
+                SDL_GetVideoSurface()->h);
 
     if (!recordings.empty()) {
         for (const std::string &path : recordings) {

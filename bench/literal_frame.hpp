@@ -7,6 +7,7 @@
 #include "map.hpp"
 #include "player.hpp"
 #include "roller.hpp"
+#include "sphere_cache.hpp"
 #include "text.hpp"
 #include "window.hpp"
 
@@ -36,7 +37,7 @@ inline void draw_every_ball() {
         glPushMatrix();
         glColor3f(1.0f, 1.0f, 1.0f);
         glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
-        graphic_solid_sphere(ball->radius, 10, 10);
+        sphere_cache_draw(ball->radius, 10, 10);
         glPopMatrix();
     }
 }

@@ -3,12 +3,12 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
-#include "graphic.hpp"
 #include "happenings.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller.hpp"
+#include "sphere_cache.hpp"
 
 #include <GL/gl.h>
 
@@ -387,9 +387,9 @@ void bricker_display() {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDisable(GL_DEPTH_TEST);
         glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
-        graphic_solid_sphere(brick->halo_radius, kSphereSlices, kSphereStacks);
+        sphere_cache_draw(brick->halo_radius, kSphereSlices, kSphereStacks);
         glColor4f(brick->color.r, brick->color.g, brick->color.b, 0.5f);
-        graphic_solid_sphere(brick->core_radius, kSphereSlices, kSphereStacks);
+        sphere_cache_draw(brick->core_radius, kSphereSlices, kSphereStacks);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glPopMatrix();

@@ -23,10 +23,10 @@ struct menu;
 struct game {
     struct player *players[2]; // paddle of each player index; only slot 0 is ever used
     struct map *map;           // the field: bricks, balls, remaining-bricks counter
-    struct graphic *graphic;   // the OpenGL video surface
+    struct graphic *graphic;   // the play window's frame: its size and fitted picture
     struct camera *camera;     // the eye of the last frame
     SDL_Event event;           // all zero: the starting value of every poll buffer
-    struct menu *menu;         // the title picture and its screen
+    struct menu *menu;         // the title picture and its window
     std::int32_t score;        // points, 20 for each counted brick hit
     std::uint32_t last_tick;   // ms: clock at the end of the previous simulation step
     std::int32_t turn_inc;     // 1 while the paddle angle increases

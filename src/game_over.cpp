@@ -3,6 +3,7 @@
 
 #include "game.hpp"
 #include "graphic.hpp"
+#include "happenings.hpp"
 #include "map.hpp"
 #include "overlay.hpp"
 #include "platform.hpp"
@@ -122,9 +123,8 @@ bool game_over_display(const score_place &placed) {
         if (platform_wait_event(&event) == 0) {
             return false;
         }
-        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
-            event.key.keysym.sym == SDLK_m) {
-            sound_mute_key(event.type == SDL_KEYDOWN);
+        if (const std::optional<happening> mute = happenings_mute_key(event)) {
+            sound_hear({*mute});
         }
         switch (game_over_choice_for(event, platform_wall_ticks() - shown_at)) {
         case game_over_choice::go_on:

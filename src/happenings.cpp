@@ -71,6 +71,14 @@ void put_run(std::string &line, const std::string &word, std::size_t count) {
 
 } // namespace
 
+std::optional<happening> happenings_mute_key(const SDL_Event &event) {
+    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || event.key.keysym.sym != SDLK_m) {
+        return std::nullopt;
+    }
+    return happening{event.type == SDL_KEYDOWN ? happening_kind::mute_pressed
+                                               : happening_kind::mute_released};
+}
+
 std::string happenings_line(const happening_list &list) {
     std::string line;
     std::string run_word;

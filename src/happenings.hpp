@@ -5,7 +5,10 @@
 #include "ending.hpp"
 #include "game.hpp"
 
+#include <SDL.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,12 @@ inline void happenings_note(const happening &what) {
         list->push_back(what);
     }
 }
+
+// M, the player's sound key, as every screen hands it to the sound: mute_pressed for a press (or
+// one of its repeats while it is held), mute_released for a release, none for any other event.
+// Play notes it among the pass's happenings; the title screen, the game over and the viewer of a
+// playback hand it to the sound on its own (sound_hear).
+std::optional<happening> happenings_mute_key(const SDL_Event &event);
 
 // The pass's happenings as one line of words, for tests and cirkulon-replay --happenings:
 // touch+20 (a counted touch), touch (one that did not count), mother+20, paddle, bounce, lost,

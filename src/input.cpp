@@ -6,6 +6,7 @@
 #include "happenings.hpp"
 #include "pause.hpp"
 #include "platform.hpp"
+#include "platform_window.hpp"
 #include "player.hpp"
 
 namespace cirkulon {
@@ -30,12 +31,6 @@ std::int32_t *turn_flag(SDLKey key) {
 void handle_key_down(SDLKey key) {
     if (pause_is_key(key)) {
         pause_key_down();
-        return;
-    }
-    // The sound is the player's, not the game's: M is only heard, paused or not. Its repeats
-    // come as presses; the sound tells them apart by the release.
-    if (key == SDLK_m) {
-        happenings_note({happening_kind::mute_pressed});
         return;
     }
     // Paused, only Escape still acts: a bonus or a turn would start with time standing still.
@@ -79,13 +74,17 @@ void handle_key_up(SDLKey key) {
         pause_key_up();
     } else if (key == SDLK_RIGHT || key == SDLK_LEFT) {
         *turn_flag(key) = 0;
-    } else if (key == SDLK_m) {
-        happenings_note({happening_kind::mute_released});
     }
 }
 
 // Modifiers are not looked at: Shift+D splits like D. A mouse button does nothing in play.
 void handle_event(const SDL_Event &event) {
+    // The sound is the player's, not the game's: M is only heard, paused or not. Its repeats
+    // come as presses; the sound tells them apart by the release.
+    if (const std::optional<happening> mute = happenings_mute_key(event)) {
+        happenings_note(*mute);
+        return;
+    }
     switch (event.type) {
     case SDL_KEYDOWN:
         handle_key_down(event.key.keysym.sym);
@@ -109,7 +108,7 @@ void handle_event(const SDL_Event &event) {
 } // namespace
 
 void input_create() {
-    SDL_EnableKeyRepeat(kRepeatDelayMs, kRepeatIntervalMs);
+    platform_key_repeat(kRepeatDelayMs, kRepeatIntervalMs);
     g_game->turn_inc = 0;
     g_game->turn_dec = 0;
 }

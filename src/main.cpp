@@ -1,7 +1,7 @@
 // main.cpp: the command line, and the choice of what to run: the game, or a recording's playback.
-#include "graphic.hpp"
 #include "options.hpp"
 #include "platform.hpp"
+#include "platform_window.hpp"
 #include "playback.hpp"
 #include "score_store.hpp"
 #include "session.hpp"
@@ -72,7 +72,7 @@ int run(const options &chosen) {
     if (chosen.print_scores) {
         return print_scores();
     }
-    graphic_choose_window(chosen.window);
+    platform_window_choose(chosen.window);
     sound_choose(chosen.sound);
     const int fullscreen = full_screen_of(chosen.window);
     if (chosen.play_best != 0) {

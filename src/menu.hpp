@@ -1,20 +1,20 @@
 // menu.hpp: the title screen: the picture, its start and quit areas.
 #pragma once
 
+#include "platform_window.hpp"
 #include "scores.hpp"
-
-#include <SDL.h>
+#include "window.hpp"
 
 #include <functional>
 
 namespace cirkulon {
 
 struct menu {
-    SDL_Surface *image;  // the title picture, as loaded: the best scores go on a copy
-    SDL_Surface *screen; // the title screen's plain 16-bit video surface; none while play's
-                         // window stands in its place
-    int image_scale;     // the multiple of 640x480 the picture was made at: 1 for menu.bmp
-    int fullscreen;      // the title asks for the full screen, each time it opens its window
+    rgb_picture image;  // the title picture, as loaded: the best scores go on a copy
+    window_area window; // the title's plain 16-bit window: its size in pixels
+    bool window_open;   // false while play's window stands in the title's place
+    int image_scale;    // the multiple of 640x480 the picture was made at: 1 for menu.bmp
+    int fullscreen;     // the title asks for the full screen, each time it opens its window
 };
 
 // The picture the title screen shows, opened by its bare name from the working directory, or

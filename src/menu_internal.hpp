@@ -1,13 +1,12 @@
 // menu_internal.hpp: the title picture's smooth scaling, open to the tests.
 #pragma once
 
-#include <SDL.h>
+#include "platform_window.hpp"
 
 namespace cirkulon {
 
-// A new 32-bit surface of the given size holding the picture scaled smoothly: each pixel's
-// centre is placed in the picture and weighed from the four pixels around it (halving it
-// averages each two by two). The caller frees it; null when SDL has no memory for it.
-SDL_Surface *menu_scale_picture(SDL_Surface *picture, int width, int height);
+// The picture scaled smoothly to the given size: each pixel's centre is placed in the picture
+// and weighed from the four pixels around it (halving it averages each two by two).
+rgb_picture menu_scale_picture(const rgb_picture &picture, int width, int height);
 
 } // namespace cirkulon

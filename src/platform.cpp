@@ -1,10 +1,6 @@
 // platform.cpp: the seam's SDL implementation and the hooks in force.
 #include "platform.hpp"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -108,23 +104,6 @@ platform_hooks g_hooks = platform_sdl_hooks();
 // counting in g_runs.
 platform_pass g_pass;
 
-// The status of a game whose display went away.
-constexpr int kDisplayLostStatus = 1;
-
-void (*g_display_last_words)() = nullptr;
-
-// Xlib's word that the connection to the display is gone. It must not return (Xlib would end
-// the process through exit()), and nothing after it may touch the display: the game's own
-// last words, one line, and _exit.
-int display_lost(Display * /*display*/) {
-    if (g_display_last_words != nullptr) {
-        g_display_last_words();
-    }
-    static constexpr char kWords[] = "cirkulon: the connection to the display was lost\n";
-    static_cast<void>(write(STDERR_FILENO, kWords, sizeof kWords - 1));
-    _exit(kDisplayLostStatus);
-}
-
 } // namespace
 
 platform_detail::reading_runs platform_detail::g_runs{sdl_ticks, 0, 0, 0};
@@ -224,20 +203,6 @@ void platform_wait_for_events(std::uint32_t timeout_ms) {
             return;
         }
         SDL_Delay(std::min(kWaitStepMs, timeout_ms - waited));
-    }
-}
-
-void platform_on_display_lost(void (*last_words)()) {
-    g_display_last_words = last_words;
-}
-
-void platform_watch_display() {
-    // After SDL's video set-up, which puts a handler of its own in place (the classic SDL
-    // 1.2's ends in exit()); sdl12-compat's SDL 2 tells the same X11 display.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11) {
-        XSetIOErrorHandler(display_lost);
     }
 }
 

@@ -114,16 +114,6 @@ void platform_wait_for_events(std::uint32_t timeout_ms);
 // replay decides as the game did. Activations after that are the player's own.
 void platform_window_made();
 
-// What the game does when the display goes away under it (the X server ended, or the connection
-// to it broke): last_words runs (the recording is cut short where it is: see
-// recorder_cut_short), one line goes to standard error and the process ends at once with
-// status 1. Xlib's own way out calls exit(), whose handlers talk to the dead display again and
-// could wait on it for ever. Null: only the line and the end.
-void platform_on_display_lost(void (*last_words)());
-
-// A window's video mode was just set: from now on a lost display ends the game as above.
-void platform_watch_display();
-
 // True once since the window last needed drawing again: SDL's queue handed on (or dropped) an
 // exposure, a resize, or the window coming back in front or into view. A frame that stands
 // still is drawn again only then.

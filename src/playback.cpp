@@ -3,6 +3,7 @@
 
 #include "game.hpp"
 #include "graphic.hpp"
+#include "happenings.hpp"
 #include "options.hpp"
 #include "platform.hpp"
 #include "replay.hpp"
@@ -48,9 +49,8 @@ bool viewer_goes_on() {
             (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
             return false;
         }
-        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
-            event.key.keysym.sym == SDLK_m) {
-            sound_mute_key(event.type == SDL_KEYDOWN);
+        if (const std::optional<happening> mute = happenings_mute_key(event)) {
+            sound_hear({*mute});
         }
     }
     return true;

@@ -3,12 +3,12 @@
 
 #include "bonus.hpp"
 #include "game.hpp"
-#include "graphic.hpp"
 #include "happenings.hpp"
 #include "map.hpp"
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller_internal.hpp"
+#include "sphere_cache.hpp"
 
 #include <GL/gl.h>
 
@@ -230,7 +230,7 @@ void roller_display() {
         glPushMatrix();
         glColor3f(1.0f, 1.0f, 1.0f);
         glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
-        graphic_solid_sphere(ball->radius, kSphereSlices, kSphereStacks);
+        sphere_cache_draw(ball->radius, kSphereSlices, kSphereStacks);
         glPopMatrix();
     }
 }

@@ -7,6 +7,7 @@
 #include "graphic.hpp"
 #include "menu.hpp"
 #include "platform.hpp"
+#include "platform_window.hpp"
 #include "recorder.hpp"
 #include "runner.hpp"
 #include "score_store.hpp"

@@ -166,7 +166,7 @@ void hear_pass(const happening_list &happened, bool hears_mute) {
 }
 
 void player_heard(const platform_pass & /*input*/, const happening_list &happened) {
-    hear_pass(happened, true);
+    sound_hear(happened);
 }
 
 void viewer_heard(const platform_pass & /*input*/, const happening_list &happened) {
@@ -301,14 +301,8 @@ runner_listener sound_viewer_listener() {
     return {nullptr, nullptr, viewer_heard, nullptr};
 }
 
-void sound_mute_key(bool down) {
-    sound_state &shared = state();
-    const audio_lock locked;
-    if (down && !shared.mute_held) {
-        shared.mixer.muted = !shared.mixer.muted;
-        shared.choice.muted = shared.mixer.muted;
-    }
-    shared.mute_held = down;
+void sound_hear(const happening_list &happened) {
+    hear_pass(happened, true);
 }
 
 void sound_play(sound_id id) {

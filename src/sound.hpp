@@ -21,16 +21,18 @@ void sound_choose(const sound_choice &choice);
 // plays on, silent. Returns whether sound plays.
 bool sound_open();
 
-// What plays for the happenings of each pass, as the player hears them: M pressed in play
-// mutes or unmutes.
+// What plays for the happenings of each pass, as the player hears them (sound_hear).
 runner_listener sound_player_listener();
 
-// The same for a recording played back: an M pressed in the recording is not the viewer's.
+// The same for a recording played back, without its M: an M pressed in the recording is not the
+// viewer's.
 runner_listener sound_viewer_listener();
 
-// M on the title screen, or the viewer's own M, going down or up: a press mutes or unmutes, and
-// the key's repeats while it is held do nothing.
-void sound_mute_key(bool down);
+// Hears what happened as the player hears it: the sounds it cues start, and M pressed (see
+// happenings_mute_key) mutes or unmutes, while the key's repeats as it is held do nothing. Each
+// pass of play comes here, and so does the player's M on every other screen (the title, the
+// game over, the viewer's own keys during a playback).
+void sound_hear(const happening_list &happened);
 
 // Plays one sound now, as one hit would.
 void sound_play(sound_id id);

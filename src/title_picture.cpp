@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -44,66 +45,62 @@ std::vector<int> candidates(const window_area &fit) {
     return order;
 }
 
-// The picture made at the scale, or null. A missing one is nothing to tell: a player's own
+// The picture made at the scale, or none. A missing one is nothing to tell: a player's own
 // menu.bmp comes without them. One that is there but cannot be used is worth a line.
-SDL_Surface *load_larger(const std::string &directory, int scale) {
+std::optional<rgb_picture> load_larger(const std::string &directory, int scale) {
     const std::string name = larger_name(scale);
-    SDL_RWops *file = SDL_RWFromFile((directory + name).c_str(), "rb");
-    if (file == nullptr) {
-        return nullptr;
+    picture_loading loading = platform_load_bmp(directory + name);
+    if (!loading.opened) {
+        return std::nullopt;
     }
-    SDL_Surface *picture = SDL_LoadBMP_RW(file, 1);
-    if (picture == nullptr) {
+    if (!loading.picture) {
         std::fprintf(stderr, "cirkulon: %s%s is not used: %s\n", directory.c_str(), name.c_str(),
-                     SDL_GetError());
-        return nullptr;
+                     loading.error.c_str());
+        return std::nullopt;
     }
     const int width = kPictureWidth * scale;
     const int height = kPictureHeight * scale;
-    if (picture->w != width || picture->h != height) {
+    if (loading.picture->width != width || loading.picture->height != height) {
         std::fprintf(stderr, "cirkulon: %s%s is not used: it is %dx%d, not %dx%d\n",
-                     directory.c_str(), name.c_str(), picture->w, picture->h, width, height);
-        SDL_FreeSurface(picture);
-        return nullptr;
+                     directory.c_str(), name.c_str(), loading.picture->width,
+                     loading.picture->height, width, height);
+        return std::nullopt;
     }
-    return picture;
+    return std::move(loading.picture);
 }
 
 } // namespace
 
-title_picture title_picture_beside(SDL_Surface *menu_picture, const std::string &directory,
+title_picture title_picture_beside(rgb_picture menu_picture, const std::string &directory,
                                    const window_area &fit) {
     for (const int scale : candidates(fit)) {
-        if (SDL_Surface *larger = load_larger(directory, scale)) {
-            SDL_FreeSurface(menu_picture);
-            return {larger, scale};
+        if (std::optional<rgb_picture> larger = load_larger(directory, scale)) {
+            return {std::move(larger), scale, {}};
         }
     }
-    return {menu_picture, 1};
+    return {std::move(menu_picture), 1, {}};
 }
 
 title_picture title_picture_load(const window_area &fit) {
-    SDL_RWops *file = SDL_RWFromFile(kMenuPicture, "rb");
+    picture_loading loading = platform_load_bmp(kMenuPicture);
     std::string directory;
-    if (file == nullptr) {
-        const std::string not_here = SDL_GetError();
+    if (!loading.opened) {
+        const std::string not_here = loading.error;
         char executable[PATH_MAX];
         const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
         if (length > 0) {
             directory.assign(executable, static_cast<std::size_t>(length));
             directory.erase(directory.rfind('/') + 1);
-            file = SDL_RWFromFile((directory + kMenuPicture).c_str(), "rb");
+            loading = platform_load_bmp(directory + kMenuPicture);
         }
-        if (file == nullptr) {
-            SDL_SetError("%s", not_here.c_str());
-            return {nullptr, 1};
+        if (!loading.opened) {
+            return {std::nullopt, 1, not_here};
         }
     }
-    SDL_Surface *menu_picture = SDL_LoadBMP_RW(file, 1);
-    if (menu_picture == nullptr) {
-        return {nullptr, 1};
+    if (!loading.picture) {
+        return {std::nullopt, 1, loading.error};
     }
-    return title_picture_beside(menu_picture, directory, fit);
+    return title_picture_beside(std::move(*loading.picture), directory, fit);
 }
 
 } // namespace cirkulon

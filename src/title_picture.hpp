@@ -2,10 +2,10 @@
 // one, and its loading.
 #pragma once
 
+#include "platform_window.hpp"
 #include "window.hpp"
 
-#include <SDL.h>
-
+#include <optional>
 #include <string>
 
 namespace cirkulon {
@@ -15,8 +15,9 @@ namespace cirkulon {
 constexpr int kLargestTitleScale = 3;
 
 struct title_picture {
-    SDL_Surface *surface; // the caller frees it; null when menu.bmp could not be loaded
-    int scale;            // the multiple of 640x480 it was made at: 1 for menu.bmp
+    std::optional<rgb_picture> picture; // none when menu.bmp could not be loaded
+    int scale;                          // the multiple of 640x480 it was made at: 1 for menu.bmp
+    std::string error;                  // why menu.bmp could not be loaded, in SDL's words
 };
 
 // The picture for a fitted picture of this size, given menu.bmp as loaded from `directory`
@@ -24,14 +25,14 @@ struct title_picture {
 // else the nearest larger one made, or, when none is larger, the largest made. A larger
 // picture that is missing is passed over; one that cannot be read, or is not exactly its
 // multiple of 640x480, too, with a line on the error stream. A fit no larger than 640x480
-// takes menu.bmp and opens nothing. The picture given is returned, or freed for the other.
-title_picture title_picture_beside(SDL_Surface *menu_picture, const std::string &directory,
+// takes menu.bmp and opens nothing.
+title_picture title_picture_beside(rgb_picture menu_picture, const std::string &directory,
                                    const window_area &fit);
 
 // Loads menu.bmp by its bare name from the working directory, as the game always has, and when
 // it is not there from beside the game's own executable, then chooses as above among the
 // pictures of the same directory, so that a player's own menu.bmp is never mixed with the
-// game's larger ones. When menu.bmp cannot be loaded, the surface is null and SDL's error says
+// game's larger ones. When menu.bmp cannot be loaded, there is no picture and the error says
 // why (the working directory's, which names the picture, when neither place has it).
 title_picture title_picture_load(const window_area &fit);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace cirkulon {
@@ -61,15 +62,27 @@ int line_width(const std::string &line, int scale) {
 // Places and sizes are in pixels of the 640x480 picture: a picture made N times larger gets
 // each block N times larger at N times the place, so that the scores look the same on it.
 struct canvas {
-    SDL_Surface *picture;
+    rgb_picture &picture;
     int scale; // the multiple of 640x480 the picture was made at
 };
 
+// A square block of one colour, cut to the picture.
 void fill(const canvas &on, int x, int y, int size, const std::uint8_t (&colour)[3]) {
-    SDL_Rect block{static_cast<Sint16>(x * on.scale), static_cast<Sint16>(y * on.scale),
-                   static_cast<Uint16>(size * on.scale), static_cast<Uint16>(size * on.scale)};
-    SDL_FillRect(on.picture, &block,
-                 SDL_MapRGB(on.picture->format, colour[0], colour[1], colour[2]));
+    const std::uint32_t pixel = static_cast<std::uint32_t>(colour[0]) << 16 |
+                                static_cast<std::uint32_t>(colour[1]) << 8 | colour[2];
+    rgb_picture &picture = on.picture;
+    const int left = std::max(0, x * on.scale);
+    const int right = std::min(picture.width, (x + size) * on.scale);
+    const int top = std::max(0, y * on.scale);
+    const int bottom = std::min(picture.height, (y + size) * on.scale);
+    if (left >= right) {
+        return;
+    }
+    for (int row = top; row < bottom; ++row) {
+        const auto start = static_cast<std::size_t>(row) * static_cast<std::size_t>(picture.width);
+        std::fill(picture.pixels.begin() + static_cast<std::ptrdiff_t>(start) + left,
+                  picture.pixels.begin() + static_cast<std::ptrdiff_t>(start) + right, pixel);
+    }
 }
 
 // One line in one colour from (x, y).
@@ -108,9 +121,9 @@ std::vector<std::string> title_scores_lines(const score_table &table) {
     return lines;
 }
 
-void title_scores_draw(SDL_Surface *picture, int picture_scale, const score_table &table) {
-    if (picture == nullptr || picture->w < (kBestRight + 1) * picture_scale ||
-        picture->h < (kBestBottom + 1) * picture_scale) {
+void title_scores_draw(rgb_picture &picture, int picture_scale, const score_table &table) {
+    if (picture.width < (kBestRight + 1) * picture_scale ||
+        picture.height < (kBestBottom + 1) * picture_scale) {
         return;
     }
     const canvas on{picture, picture_scale};

@@ -2,9 +2,8 @@
 // glyphs of the game's own.
 #pragma once
 
+#include "platform_window.hpp"
 #include "scores.hpp"
-
-#include <SDL.h>
 
 #include <string>
 #include <vector>
@@ -25,6 +24,6 @@ std::vector<std::string> title_scores_lines(const score_table &table);
 // it. A picture made at picture_scale times 640x480 gets them that many times larger, at that
 // many times the places: they look the same on every picture. Draws only inside the free sky;
 // a picture too small for it is left as it is.
-void title_scores_draw(SDL_Surface *picture, int picture_scale, const score_table &table);
+void title_scores_draw(rgb_picture &picture, int picture_scale, const score_table &table);
 
 } // namespace cirkulon

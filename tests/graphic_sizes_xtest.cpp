@@ -8,6 +8,7 @@
 #include "input.hpp"
 #include "map.hpp"
 #include "physics.hpp"
+#include "platform_window.hpp"
 #include "player.hpp"
 #include "sdl_swap.hpp"
 #include "window.hpp"
@@ -34,7 +35,7 @@ std::vector<std::uint8_t> g_swapped;
 } // namespace
 
 extern "C" void SDL_GL_SwapBuffers(void) {
-    const SDL_Surface &screen = *cirkulon::g_game->graphic->screen;
+    const SDL_Surface &screen = *SDL_GetVideoSurface();
     g_swapped.resize(static_cast<std::size_t>(screen.w) * screen.h * 3);
     glFinish();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -66,7 +67,7 @@ class SizedFrame : public ::testing::Test {
         if (size != nullptr) {
             ASSERT_EQ(std::sscanf(size, "%dx%d", &width, &height), 2) << size;
         }
-        graphic_choose_window({width, height, window_mode::window});
+        platform_window_choose({width, height, window_mode::window});
         fake_platform_install();
         game_init();
         graphic_create(0);
@@ -86,7 +87,7 @@ class SizedFrame : public ::testing::Test {
         fake_platform_remove();
     }
 
-    const SDL_Surface &screen() const { return *g_game->graphic->screen; }
+    const SDL_Surface &screen() const { return *SDL_GetVideoSurface(); }
 
     // Draws two frames (the second has the light where play keeps it) and keeps the last.
     void draw() {

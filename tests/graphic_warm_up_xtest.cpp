@@ -5,6 +5,7 @@
 #include "input.hpp"
 #include "map.hpp"
 #include "physics.hpp"
+#include "platform_window.hpp"
 #include "player.hpp"
 #include "sdl_swap.hpp"
 
@@ -87,8 +88,9 @@ void open_play_window(start how) {
         return;
     }
     g_game->graphic = new graphic{};
-    g_game->graphic->screen = graphic_open_window(32, SDL_OPENGL | SDL_HWSURFACE | SDL_ASYNCBLIT);
-    g_game->graphic->picture = window_fit(g_game->graphic->screen->w, g_game->graphic->screen->h);
+    g_game->graphic->window = platform_window_open(window_use::play, false);
+    g_game->graphic->picture =
+        window_fit(g_game->graphic->window.width, g_game->graphic->window.height);
     int argc = 1;
     char name[] = "cirkulon";
     char *argv[] = {name, nullptr};

@@ -1,10 +1,11 @@
 // menu_test.cpp: the title screen on SDL's headless video driver, driven by scripted events.
+#include "bmp_file.hpp"
 #include "fake_platform.hpp"
 #include "game.hpp"
 #include "game_fixture.hpp"
-#include "graphic.hpp"
 #include "menu.hpp"
 #include "menu_internal.hpp"
+#include "platform_window.hpp"
 #include "window.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,64 +52,27 @@ rgb picture_colour(int x, int y) {
     return right ? kTopRight : kTopLeft;
 }
 
-void put16(std::vector<std::uint8_t> &out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xff));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v & 0xffff));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-// A Windows BMP of the four quarters, bottom row first as the format wants: 24 bits per pixel,
-// or 8 bits through a four-colour palette.
+// A BMP of the four quarters: 24 bits per pixel, or 8 bits through a four-colour palette.
 std::vector<std::uint8_t> picture_bmp(int bits_per_pixel) {
-    const std::array<rgb, 4> palette{kTopLeft, kTopRight, kBottomLeft, kBottomRight};
-    const int palette_entries = bits_per_pixel == 8 ? static_cast<int>(palette.size()) : 0;
-    const int row_bytes = (kPictureWidth * bits_per_pixel / 8 + 3) / 4 * 4;
-    const std::uint32_t pixel_offset = 14 + 40 + 4 * palette_entries;
-    const std::uint32_t image_bytes = static_cast<std::uint32_t>(row_bytes * kPictureHeight);
-
-    std::vector<std::uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, pixel_offset + image_bytes);
-    put32(out, 0);
-    put32(out, pixel_offset);
-    put32(out, 40);
-    put32(out, kPictureWidth);
-    put32(out, kPictureHeight);
-    put16(out, 1);
-    put16(out, static_cast<std::uint16_t>(bits_per_pixel));
-    put32(out, 0); // no compression
-    put32(out, image_bytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, static_cast<std::uint32_t>(palette_entries));
-    put32(out, 0);
-    for (int i = 0; i < palette_entries; ++i) {
-        out.push_back(palette[i].b);
-        out.push_back(palette[i].g);
-        out.push_back(palette[i].r);
-        out.push_back(0);
-    }
-    for (int y = kPictureHeight - 1; y >= 0; --y) {
-        const std::size_t row_start = out.size();
+    const std::vector<bmp_colour> palette{{kTopLeft.r, kTopLeft.g, kTopLeft.b},
+                                          {kTopRight.r, kTopRight.g, kTopRight.b},
+                                          {kBottomLeft.r, kBottomLeft.g, kBottomLeft.b},
+                                          {kBottomRight.r, kBottomRight.g, kBottomRight.b}};
+    std::vector<std::vector<std::uint8_t>> rows(kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        std::vector<std::uint8_t> &row = rows[static_cast<std::size_t>(y)];
         for (int x = 0; x < kPictureWidth; ++x) {
-            const rgb c = picture_colour(x, y);
             if (bits_per_pixel == 8) {
                 const int index = (y >= kPictureHeight / 2 ? 2 : 0) + (x >= kPictureWidth / 2);
-                out.push_back(static_cast<std::uint8_t>(index));
+                row.push_back(static_cast<std::uint8_t>(index));
             } else {
-                out.push_back(c.b);
-                out.push_back(c.g);
-                out.push_back(c.r);
+                const rgb c = picture_colour(x, y);
+                row.insert(row.end(), {c.b, c.g, c.r});
             }
         }
-        out.resize(row_start + static_cast<std::size_t>(row_bytes), 0);
     }
-    return out;
+    return bmp_file(kPictureWidth, bits_per_pixel, rows,
+                    bits_per_pixel == 8 ? palette : std::vector<bmp_colour>{});
 }
 
 // Raised by the scripted queue once it has nothing left: the title screen was still waiting.
@@ -159,7 +122,7 @@ int scripted_poll(SDL_Event *event) {
     if (g_events.empty()) {
         throw still_waiting{};
     }
-    SDL_Surface *screen = g_game->menu->screen;
+    SDL_Surface *screen = SDL_GetVideoSurface();
     g_picture_at_poll.push_back(shows_picture(screen));
     g_seen.reset(SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE));
     SDL_FillRect(screen, nullptr, 0);
@@ -208,11 +171,8 @@ class TitleScreen : public ::testing::Test {
 
     void TearDown() override {
         g_seen.reset();
-        graphic_choose_window({});
+        platform_window_choose({});
         g_events.clear();
-        if (g_game->menu != nullptr && g_game->menu->image != nullptr) {
-            SDL_FreeSurface(g_game->menu->image);
-        }
         release_game();
         SDL_Quit();
         fake_platform_remove();
@@ -221,15 +181,13 @@ class TitleScreen : public ::testing::Test {
     }
 
     void write_picture(int bits_per_pixel) {
-        const std::vector<std::uint8_t> bytes = picture_bmp(bits_per_pixel);
-        std::ofstream file(directory_ / kMenuPicture, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char *>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        write_bytes(directory_ / kMenuPicture, picture_bmp(bits_per_pixel));
     }
 
     void remove_picture() { fs::remove(directory_ / kMenuPicture); }
 
-    SDL_Surface *screen() { return g_game->menu->screen; }
+    // What the window holds now, as SDL has it.
+    static SDL_Surface *screen() { return SDL_GetVideoSurface(); }
     // What the title showed when it last waited for an event.
     static SDL_Surface *seen() { return g_seen.get(); }
 
@@ -284,9 +242,8 @@ TEST_F(TitleScreen, OpensAPlain16BitWindowWithTheCaption) {
     SDL_WM_GetCaption(&title, &icon);
     EXPECT_STREQ(title, "Cirkulon by Talmer & Vesk'");
     EXPECT_STREQ(icon, "");
-    ASSERT_NE(g_game->menu->image, nullptr);
-    EXPECT_EQ(g_game->menu->image->w, kPictureWidth);
-    EXPECT_EQ(g_game->menu->image->h, kPictureHeight);
+    EXPECT_EQ(g_game->menu->image.width, kPictureWidth);
+    EXPECT_EQ(g_game->menu->image.height, kPictureHeight);
 }
 
 // --fullscreen reaches the title screen too: the same plain 16-bit mode, full screen.
@@ -312,14 +269,17 @@ TEST_F(TitleScreen, ShowsThePictureAtTheTopLeftCorner) {
     EXPECT_EQ(pixel_at(seen(), 320, 240), 0u);
 }
 
-// An 8-bit picture brings its own palette; the 16-bit title screen has none to receive it, so
-// the palette is not copied and the blit converts the colours.
+// An 8-bit picture brings its own palette: its colours are looked up as it loads, and the 16-bit
+// title screen, which has no palette, shows them.
 TEST_F(TitleScreen, APalettizedPictureLoadsAndShows) {
     write_picture(8);
     menu_create(0);
-    ASSERT_NE(g_game->menu->image, nullptr);
-    ASSERT_NE(g_game->menu->image->format->palette, nullptr);
-    EXPECT_EQ(g_game->menu->image->format->BitsPerPixel, 8);
+    for (const auto &[x, y] : {std::pair{0, 0}, std::pair{kPictureWidth - 1, kPictureHeight - 1}}) {
+        const rgb c = picture_colour(x, y);
+        EXPECT_EQ(g_game->menu->image.pixels[static_cast<std::size_t>(y * kPictureWidth + x)],
+                  static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b))
+            << x << "," << y;
+    }
     EXPECT_EQ(screen()->format->palette, nullptr);
     ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
     EXPECT_TRUE(shows_picture(seen()));
@@ -327,12 +287,15 @@ TEST_F(TitleScreen, APalettizedPictureLoadsAndShows) {
     EXPECT_TRUE(shows(seen(), kPictureWidth / 2, kPictureHeight / 2, kBottomRight));
 }
 
+// In SDL's own words for the file it cannot open, which name it.
 TEST_F(TitleScreen, AMissingPictureIsReportedAndEndsTheProgram) {
     remove_picture();
     const refusal r = create_without_picture();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.printed, std::string("Impossible de charger menu.bmp: ") + SDL_GetError() + "\n");
-    EXPECT_NE(std::string(SDL_GetError()), "");
+    ASSERT_EQ(SDL_RWFromFile(kMenuPicture, "rb"), nullptr);
+    const std::string sdl_words = SDL_GetError();
+    EXPECT_NE(sdl_words.find(kMenuPicture), std::string::npos) << sdl_words;
+    EXPECT_EQ(r.printed, "Impossible de charger menu.bmp: " + sdl_words + "\n");
 }
 
 TEST_F(TitleScreen, AFileThatIsNotABmpIsReportedToo) {
@@ -405,7 +368,7 @@ TEST_F(TitleScreen, PressesJustOutsideTheQuitAreaDoNothing) {
 // press taken at its point of the picture. A press in the black bars does nothing, even where
 // the unscaled areas would lie.
 TEST_F(TitleScreen, ATwiceLargerWindowShowsThePictureScaledSmoothly) {
-    graphic_choose_window({1280, 960, window_mode::window});
+    platform_window_choose({1280, 960, window_mode::window});
     menu_create(0);
     ASSERT_EQ(screen()->w, 1280);
     ASSERT_EQ(screen()->h, 960);
@@ -460,13 +423,12 @@ TEST_F(TitleScreen, InALargerWindowTheAreasAnswerAtTheirScaledPlaces) {
         {320, 240, {SDL_BUTTON_LEFT, 125, 220}, outcome::quit},
     };
     for (const row &r : rows) {
-        graphic_choose_window({r.width, r.height, window_mode::window});
+        platform_window_choose({r.width, r.height, window_mode::window});
         menu_create(0);
         EXPECT_EQ(run({mouse_down(r.at.button, r.at.x, r.at.y)}), r.expected)
             << "in " << r.width << "x" << r.height << ", button " << int{r.at.button} << " at "
             << r.at.x << "," << r.at.y;
         g_events.clear();
-        SDL_FreeSurface(g_game->menu->image);
         delete g_game->menu;
         g_game->menu = nullptr;
         SDL_Quit();
@@ -475,41 +437,23 @@ TEST_F(TitleScreen, InALargerWindowTheAreasAnswerAtTheirScaledPlaces) {
 
 // The smooth scaling itself, on pictures whose answer is known.
 TEST(TitlePicture, ScalingKeepsFlatColoursAndAveragesWhenHalving) {
-    SDL_Surface *picture =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 4, 2, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
-    ASSERT_NE(picture, nullptr);
-    // A checkerboard of black and white: halved, every pixel is the grey between.
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            static_cast<Uint32 *>(picture->pixels)[y * picture->pitch / 4 + x] =
-                (x + y) % 2 == 0 ? 0x00ffffffu : 0;
-        }
-    }
-    SDL_Surface *half = menu_scale_picture(picture, 2, 1);
-    ASSERT_NE(half, nullptr);
-    for (int x = 0; x < 2; ++x) {
-        Uint8 r = 0;
-        Uint8 g = 0;
-        Uint8 b = 0;
-        SDL_GetRGB(static_cast<Uint32 *>(half->pixels)[x], half->format, &r, &g, &b);
-        EXPECT_EQ(r, 128) << x; // 127.5, rounded half away from zero
-        EXPECT_EQ(g, 128) << x;
-        EXPECT_EQ(b, 128) << x;
-    }
+    // A checkerboard of black and white: halved, every pixel is the grey between, 127.5 rounded
+    // half away from zero in each channel.
+    const rgb_picture board{4, 2, {0xffffff, 0, 0xffffff, 0, 0, 0xffffff, 0, 0xffffff}};
+    const rgb_picture half = menu_scale_picture(board, 2, 1);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 1);
+    EXPECT_EQ(half.pixels, (std::vector<std::uint32_t>{0x808080, 0x808080}));
     // A flat colour stays that colour at any size, to the edges.
-    SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 10, 200, 30));
-    SDL_Surface *grown = menu_scale_picture(picture, 13, 7);
-    ASSERT_NE(grown, nullptr);
-    for (int y = 0; y < 7; ++y) {
-        for (int x = 0; x < 13; ++x) {
-            EXPECT_EQ(static_cast<Uint32 *>(grown->pixels)[y * grown->pitch / 4 + x],
-                      SDL_MapRGB(grown->format, 10, 200, 30))
-                << x << "," << y;
-        }
-    }
-    SDL_FreeSurface(grown);
-    SDL_FreeSurface(half);
-    SDL_FreeSurface(picture);
+    constexpr std::uint32_t kFlat = 10 << 16 | 200 << 8 | 30;
+    const rgb_picture flat{4, 2, std::vector<std::uint32_t>(8, kFlat)};
+    const rgb_picture grown = menu_scale_picture(flat, 13, 7);
+    ASSERT_EQ(grown.width, 13);
+    ASSERT_EQ(grown.height, 7);
+    EXPECT_EQ(grown.pixels, std::vector<std::uint32_t>(13 * 7, kFlat));
+    // Each channel on its own: a red edge meeting a blue one blends to purple, none to green.
+    const rgb_picture edge{2, 1, {0xff0000, 0x0000ff}};
+    EXPECT_EQ(menu_scale_picture(edge, 1, 1).pixels, std::vector<std::uint32_t>{0x800080});
 }
 
 TEST_F(TitleScreen, SpaceStartsWhenReleasedNotWhilePressed) {
@@ -570,8 +514,10 @@ TEST_F(TitleScreen, DrawsOnceAndAgainOnlyWhenTheWindowNeedsIt) {
 TEST_F(TitleScreen, ComesBackInItsOwnWindowAfterPlay) {
     menu_create(0);
     ASSERT_EQ(run({key_up(SDLK_SPACE)}), outcome::started);
-    EXPECT_EQ(g_game->menu->screen, nullptr) << "play's window takes the title's place";
-    graphic_open_window(32, SDL_SWSURFACE);
+    EXPECT_FALSE(g_game->menu->window_open) << "play's window takes the title's place";
+    // Play's window, as far as the title can tell: another mode of the same window (the dummy
+    // driver has no OpenGL to give play's own).
+    ASSERT_NE(SDL_SetVideoMode(640, 480, 32, SDL_SWSURFACE), nullptr);
     g_picture_at_poll.clear();
     ASSERT_EQ(run({key_down(SDLK_ESCAPE)}), outcome::quit);
     ASSERT_NE(screen(), nullptr);

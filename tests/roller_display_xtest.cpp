@@ -9,6 +9,7 @@
 #include "literal_frame.hpp"
 #include "map.hpp"
 #include "physics.hpp"
+#include "platform_window.hpp"
 #include "player.hpp"
 #include "replay.hpp"
 #include "roller.hpp"
@@ -39,7 +40,7 @@ struct frame {
 };
 
 frame read_back_buffer() {
-    const SDL_Surface &screen = *g_game->graphic->screen;
+    const SDL_Surface &screen = *SDL_GetVideoSurface();
     const auto pixels = static_cast<std::size_t>(screen.w) * static_cast<std::size_t>(screen.h);
     frame f;
     f.rgba.resize(pixels * 4);
@@ -111,7 +112,8 @@ class FieldOfARecording : public ::testing::Test {
     static void SetUpTestSuite() {
         const char *scale = std::getenv("CIRKULON_TEST_SCALE");
         const int times = scale != nullptr ? std::atoi(scale) : 1;
-        graphic_choose_window({kPictureWidth * times, kPictureHeight * times, window_mode::window});
+        platform_window_choose(
+            {kPictureWidth * times, kPictureHeight * times, window_mode::window});
         fake_platform_install();
         game_init();
         graphic_create(0);
@@ -147,7 +149,7 @@ TEST_F(FieldOfARecording, SkippingTheBallsOutOfViewChangesNoPixel) {
         {"split-held.rec", 1500},      // D held for 8 s: two thousand balls, most flying away
         {"split-held-long.rec", 2000}, // held for 16 s: thousands of units out
     };
-    const SDL_Surface &screen = *g_game->graphic->screen;
+    const SDL_Surface &screen = *SDL_GetVideoSurface();
     for (const row &r : rows) {
         SCOPED_TRACE(r.recording);
         replay(r.recording);

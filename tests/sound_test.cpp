@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,42 @@ TEST_F(SoundTest, MInPlayTogglesThePlayersMuteOnly) {
     ASSERT_EQ(pass({key_down(SDLK_m), key_down(SDLK_d)}), play_ending::none);
     EXPECT_FALSE(sound_mixer_now().muted);
     EXPECT_EQ(started(), std::vector<sound_id>{sound_id::split});
+}
+
+// M on the other screens (the title, the game over, the viewer's own keys) is heard as play's
+// is: one key, held across the screens, whose repeats change nothing.
+TEST_F(SoundTest, MOnTheOtherScreensIsHeardAsInPlay) {
+    struct m_step {
+        const char *name;
+        bool in_play;
+        SDL_Event event;
+        bool muted; // after it
+    };
+    const m_step steps[] = {
+        {"M pressed on the title", false, key_down(SDLK_m), true},
+        {"its repeat", false, key_down(SDLK_m), true},
+        {"let go", false, key_up(SDLK_m), true},
+        {"pressed in play", true, key_down(SDLK_m), false},
+        {"still held on the game over: a repeat", false, key_down(SDLK_m), false},
+        {"let go there", false, key_up(SDLK_m), false},
+        {"pressed again", false, key_down(SDLK_m), true},
+    };
+    for (const m_step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.in_play) {
+            ASSERT_EQ(pass({step.event}), play_ending::none);
+        } else {
+            const std::optional<happening> mute = happenings_mute_key(step.event);
+            ASSERT_TRUE(mute);
+            sound_hear({*mute});
+        }
+        EXPECT_EQ(sound_mixer_now().muted, step.muted);
+    }
+    EXPECT_TRUE(started().empty()); // M itself makes no sound
+    for (const SDL_Event &other :
+         {key_down(SDLK_n), key_up(SDLK_SPACE), mouse_down(1, 0, 0), window_closed()}) {
+        EXPECT_FALSE(happenings_mute_key(other)) << int{other.type};
+    }
 }
 
 // The same play with sound and many presses of M, and without either: the game's state is the

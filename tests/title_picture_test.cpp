@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cirkulon {
 namespace {
@@ -99,25 +102,27 @@ TEST_F(TitlePictureChoice, EachFittedSizeGetsTheNearestPictureMade) {
         {"2x damaged: passed over for the 3x", 1280, 960, file::damaged, made, 3, 1},
         {"both unusable: menu.bmp, both said", 1280, 960, file::wrong_size, file::damaged, 1, 2},
     };
+    // menu.bmp as loaded, told apart from the larger pictures (all black) by its colour.
+    constexpr std::uint32_t kMenuColour = 0x123456;
     for (const row &r : rows) {
         lay(r.two, r.three);
-        SDL_Surface *menu_picture = picture_of(kPictureWidth, kPictureHeight);
-        ASSERT_NE(menu_picture, nullptr);
+        rgb_picture menu_picture{
+            kPictureWidth, kPictureHeight,
+            std::vector<std::uint32_t>(kPictureWidth * kPictureHeight, kMenuColour)};
         ::testing::internal::CaptureStderr();
-        const title_picture chosen = title_picture_beside(menu_picture, directory_.string() + "/",
-                                                          {0, 0, r.width, r.height});
+        const title_picture chosen = title_picture_beside(
+            std::move(menu_picture), directory_.string() + "/", {0, 0, r.width, r.height});
         const std::string said = ::testing::internal::GetCapturedStderr();
-        ASSERT_NE(chosen.surface, nullptr) << r.why;
+        ASSERT_TRUE(chosen.picture) << r.why;
         EXPECT_EQ(chosen.scale, r.scale) << r.why;
-        EXPECT_EQ(chosen.surface->w, kPictureWidth * r.scale) << r.why;
-        EXPECT_EQ(chosen.surface->h, kPictureHeight * r.scale) << r.why;
-        EXPECT_EQ(chosen.scale == 1, chosen.surface == menu_picture) << r.why;
+        EXPECT_EQ(chosen.picture->width, kPictureWidth * r.scale) << r.why;
+        EXPECT_EQ(chosen.picture->height, kPictureHeight * r.scale) << r.why;
+        EXPECT_EQ(chosen.scale == 1, chosen.picture->pixels.front() == kMenuColour) << r.why;
         EXPECT_EQ(static_cast<int>(std::count(said.begin(), said.end(), '\n')), r.lines)
             << r.why << ": " << said;
         if (r.lines > 0) {
             EXPECT_NE(said.find(" is not used: "), std::string::npos) << said;
         }
-        SDL_FreeSurface(chosen.surface);
     }
 }
 
@@ -127,24 +132,25 @@ TEST_F(TitlePictureChoice, MenuBmpIsLoadedFirstAndTheLargerOnesBesideIt) {
     lay(file::made, file::missing);
     write(directory_ / kMenuPicture, file::made, 1);
     title_picture loaded = title_picture_load({0, 0, 1280, 960});
-    ASSERT_NE(loaded.surface, nullptr) << SDL_GetError();
+    ASSERT_TRUE(loaded.picture) << loaded.error;
     EXPECT_EQ(loaded.scale, 2);
-    SDL_FreeSurface(loaded.surface);
 
     loaded = title_picture_load({0, 0, 640, 480});
-    ASSERT_NE(loaded.surface, nullptr) << SDL_GetError();
+    ASSERT_TRUE(loaded.picture) << loaded.error;
     EXPECT_EQ(loaded.scale, 1);
-    EXPECT_EQ(loaded.surface->w, kPictureWidth);
-    SDL_FreeSurface(loaded.surface);
+    EXPECT_EQ(loaded.picture->width, kPictureWidth);
 
     fs::remove(directory_ / kMenuPicture);
     loaded = title_picture_load({0, 0, 1280, 960});
-    EXPECT_EQ(loaded.surface, nullptr);
-    EXPECT_NE(std::string(SDL_GetError()).find(kMenuPicture), std::string::npos) << SDL_GetError();
+    EXPECT_FALSE(loaded.picture);
+    EXPECT_NE(loaded.error.find(kMenuPicture), std::string::npos) << loaded.error;
+    EXPECT_EQ(loaded.error.find('/'), std::string::npos)
+        << "the working directory's words, which name the bare file: " << loaded.error;
 
     std::ofstream(directory_ / kMenuPicture, std::ios::trunc) << "not a picture\n";
     loaded = title_picture_load({0, 0, 1280, 960});
-    EXPECT_EQ(loaded.surface, nullptr) << "a damaged menu.bmp is not replaced by the 2x picture";
+    EXPECT_FALSE(loaded.picture) << "a damaged menu.bmp is not replaced by the 2x picture";
+    EXPECT_NE(loaded.error, "");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,33 +13,41 @@
 namespace cirkulon {
 namespace {
 
-constexpr Uint32 kSky = 0x00223354; // the night sky's colour, as a 32-bit pixel
+constexpr std::uint32_t kSky = 0x00223354;    // the night sky's colour
+constexpr std::uint32_t kInk = 0x00ffd65a;    // gold
+constexpr std::uint32_t kShadow = 0x0008081c; // the shadow, below and to the right
 
 struct ink_count {
     int inside = 0;
     int outside = 0;
     int lowest_row = -1;
+    int gold = 0;
+    int shadow = 0;
+    int other_colours = 0; // neither sky, nor ink, nor shadow
 };
 
-SDL_Surface *sky(int width, int height) {
-    SDL_Surface *picture =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xff0000, 0xff00, 0xff, 0);
-    SDL_FillRect(picture, nullptr, kSky);
-    return picture;
+rgb_picture sky(int width, int height) {
+    return {width, height,
+            std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, kSky)};
 }
 
-ink_count count_ink(SDL_Surface *picture) {
+std::uint32_t pixel_at(const rgb_picture &picture, int x, int y) {
+    return picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+}
+
+ink_count count_ink(const rgb_picture &picture) {
     ink_count count;
-    const auto *pixels = static_cast<const Uint32 *>(picture->pixels);
-    for (int y = 0; y < picture->h; ++y) {
-        for (int x = 0; x < picture->w; ++x) {
-            if (pixels[y * picture->pitch / 4 + x] == kSky) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (pixel_at(picture, x, y) == kSky) {
                 continue;
             }
             const bool inside =
                 kBestLeft <= x && x <= kBestRight && kBestTop <= y && y <= kBestBottom;
             ++(inside ? count.inside : count.outside);
             count.lowest_row = std::max(count.lowest_row, y);
+            const std::uint32_t pixel = pixel_at(picture, x, y);
+            ++(pixel == kInk ? count.gold : pixel == kShadow ? count.shadow : count.other_colours);
         }
     }
     return count;
@@ -79,26 +89,26 @@ TEST(TitleScoresTest, InkStaysInTheFreeSkyAtEveryLength) {
          kBestBottom - 4}, // 7 rows, from 3 rows down,
     };
     for (const row &r : rows) {
-        SDL_Surface *picture = sky(640, 480);
+        rgb_picture picture = sky(640, 480);
         title_scores_draw(picture, 1, table_of(r.scores));
         const ink_count count = count_ink(picture);
         EXPECT_EQ(count.outside, 0) << r.why;
         EXPECT_EQ(count.inside > 0, r.any_ink) << r.why;
         EXPECT_EQ(count.lowest_row, r.lowest_row) << r.why;
-        SDL_FreeSurface(picture);
+        EXPECT_EQ(count.gold > 0, r.any_ink) << r.why;
+        EXPECT_EQ(count.shadow > 0, r.any_ink) << r.why;
+        EXPECT_EQ(count.other_colours, 0) << r.why;
     }
 }
 
 TEST(TitleScoresTest, APictureWithoutTheSkyIsLeftAsItIs) {
-    SDL_Surface *picture = sky(320, 240);
+    rgb_picture picture = sky(320, 240);
     title_scores_draw(picture, 1, table_of({1240}));
     EXPECT_EQ(count_ink(picture).outside, 0);
-    SDL_FreeSurface(picture);
     // A picture said to be made at 2x must have room for the sky at 2x.
     picture = sky(1253, 960);
     title_scores_draw(picture, 2, table_of({1240}));
     EXPECT_EQ(count_ink(picture).outside, 0);
-    SDL_FreeSurface(picture);
 }
 
 // On a picture made N times larger, every pixel is the 640x480 one's at (x/N, y/N): the glyphs'
@@ -108,25 +118,21 @@ TEST(TitleScoresTest, OnALargerPictureTheScoresAreTheSameScaledUp) {
     for (const std::vector<std::int32_t> &scores :
          {std::vector<std::int32_t>{3000, 2000, 1000},
           std::vector<std::int32_t>{2147483647, 99999999, 123456789}}) {
-        SDL_Surface *small = sky(640, 480);
+        rgb_picture small = sky(640, 480);
         title_scores_draw(small, 1, table_of(scores));
-        const auto *small_pixels = static_cast<const Uint32 *>(small->pixels);
         for (const int scale : {2, 3}) {
-            SDL_Surface *large = sky(640 * scale, 480 * scale);
+            rgb_picture large = sky(640 * scale, 480 * scale);
             title_scores_draw(large, scale, table_of(scores));
-            const auto *large_pixels = static_cast<const Uint32 *>(large->pixels);
             int differing = 0;
-            for (int y = 0; y < large->h; ++y) {
-                for (int x = 0; x < large->w; ++x) {
-                    const Uint32 wanted = small_pixels[y / scale * small->pitch / 4 + x / scale];
-                    differing += large_pixels[y * large->pitch / 4 + x] != wanted ? 1 : 0;
+            for (int y = 0; y < large.height; ++y) {
+                for (int x = 0; x < large.width; ++x) {
+                    const std::uint32_t wanted = pixel_at(small, x / scale, y / scale);
+                    differing += pixel_at(large, x, y) != wanted ? 1 : 0;
                 }
             }
             EXPECT_EQ(differing, 0) << "at scale " << scale << ", first score " << scores[0];
-            SDL_FreeSurface(large);
         }
         EXPECT_GT(count_ink(small).inside, 0);
-        SDL_FreeSurface(small);
     }
 }
 

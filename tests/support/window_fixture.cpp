@@ -30,8 +30,8 @@ void WindowTest::TearDownTestSuite() {
 
 void WindowTest::SetUp() {
     ASSERT_NE(g_game->graphic, nullptr);
-    ASSERT_NE(g_game->graphic->screen, nullptr);
-    ASSERT_NE(g_game->graphic->screen->flags & SDL_OPENGL, 0u);
+    ASSERT_NE(SDL_GetVideoSurface(), nullptr);
+    ASSERT_NE(SDL_GetVideoSurface()->flags & SDL_OPENGL, 0u);
     scripted_platform_reset();
     g_clock.now = 1000;
     player_create(0);
