@@ -5,10 +5,10 @@
 #include "game.hpp"
 #include "happenings.hpp"
 #include "physics.hpp"
+#include "platform_audio.hpp"
 #include "sound.hpp"
 #include "sound_internal.hpp"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -109,7 +109,7 @@ void BM_PassCounted(benchmark::State &state) {
     }
 }
 
-// The step at the ball limit in blocks, in turn beside SDL's audio device mixing every voice on
+// The step at the ball limit in blocks, in turn beside the audio device mixing every voice on
 // its own thread and with the device paused: the step runs on, on its own core.
 void BM_StepBesideTheDevice(benchmark::State &state) {
     sound_choose({});
@@ -123,12 +123,11 @@ void BM_StepBesideTheDevice(benchmark::State &state) {
     std::vector<double> beside;
     for (auto _ : state) {
         for (const bool playing : {false, true}) {
-            SDL_PauseAudio(playing ? 0 : 1);
+            platform_audio_pause(!playing);
             for (int i = 0; i < kStepsABlock; ++i) {
                 if (playing) {
-                    SDL_LockAudio();
+                    const platform_audio_lock locked;
                     fill_every_voice(sound_mixer_now(), sound_bank_now());
-                    SDL_UnlockAudio();
                 }
                 const auto start = bench_clock::now();
                 sound_bench_pass(field, list, false);
@@ -137,7 +136,7 @@ void BM_StepBesideTheDevice(benchmark::State &state) {
         }
         state.SetIterationTime(beside.back());
     }
-    SDL_CloseAudio();
+    platform_audio_close();
     state.counters["alone_us"] = 1e6 * median_of(alone);
     state.counters["beside_us"] = 1e6 * median_of(beside);
     state.counters["cost_pct"] = 100.0 * (median_of(beside) / median_of(alone) - 1.0);
