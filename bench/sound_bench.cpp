@@ -35,6 +35,12 @@ void fill_every_voice(sound_mixer &mixer, const sound_bank &bank) {
     }
 }
 
+// The same for the device's own mixer, which its thread plays.
+void fill_every_voice_of_the_device() {
+    const platform_audio_lock locked;
+    fill_every_voice(sound_mixer_now(), sound_bank_now());
+}
+
 // One buffer of the callback with every voice playing: its time, and its share of one core
 // (the buffer's time at 44.1 kHz is what the device gives it).
 void BM_MixAtTheCap(benchmark::State &state) {
@@ -121,19 +127,20 @@ void BM_StepBesideTheDevice(benchmark::State &state) {
     happening_list list;
     std::vector<double> alone;
     std::vector<double> beside;
-    for (auto _ : state) {
-        for (const bool playing : {false, true}) {
-            platform_audio_pause(!playing);
-            for (int i = 0; i < kStepsABlock; ++i) {
-                if (playing) {
-                    const platform_audio_lock locked;
-                    fill_every_voice(sound_mixer_now(), sound_bank_now());
-                }
-                const auto start = bench_clock::now();
-                sound_bench_pass(field, list, false);
-                (playing ? beside : alone).push_back(seconds_since(start));
+    const auto time_steps = [&](bool playing, std::vector<double> &times) {
+        platform_audio_pause(!playing);
+        for (int i = 0; i < kStepsABlock; ++i) {
+            if (playing) {
+                fill_every_voice_of_the_device();
             }
+            const auto start = bench_clock::now();
+            sound_bench_pass(field, list, false);
+            times.push_back(seconds_since(start));
         }
+    };
+    for (auto _ : state) {
+        time_steps(false, alone);
+        time_steps(true, beside);
         state.SetIterationTime(beside.back());
     }
     platform_audio_close();
