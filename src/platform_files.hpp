@@ -14,6 +14,8 @@ namespace cirkulon {
 // An open file is a descriptor, -1 for none: whoever opened it closes it (platform_file_close),
 // and a lock taken on it goes with it. An error is a number of <cerrno>, 0 for none, which
 // std::strerror puts in words.
+
+// The process's standard input, open from its start: never closed by the game.
 constexpr int kPlatformStandardInput = 0;
 
 // A descriptor, or -1 and why there is none.
