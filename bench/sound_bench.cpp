@@ -5,10 +5,10 @@
 #include "game.hpp"
 #include "happenings.hpp"
 #include "physics.hpp"
+#include "platform_audio.hpp"
 #include "sound.hpp"
 #include "sound_internal.hpp"
 
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +33,12 @@ void fill_every_voice(sound_mixer &mixer, const sound_bank &bank) {
     for (std::size_t i = sound_mixer_playing(mixer); i < kVoiceCap; ++i) {
         sound_mixer_start(mixer, bank[(i * 5) % kSoundCount], sound_merge_gain(kBallLimit), 4);
     }
+}
+
+// The same for the device's own mixer, which its thread plays.
+void fill_every_voice_of_the_device() {
+    const platform_audio_lock locked;
+    fill_every_voice(sound_mixer_now(), sound_bank_now());
 }
 
 // One buffer of the callback with every voice playing: its time, and its share of one core
@@ -109,7 +115,7 @@ void BM_PassCounted(benchmark::State &state) {
     }
 }
 
-// The step at the ball limit in blocks, in turn beside SDL's audio device mixing every voice on
+// The step at the ball limit in blocks, in turn beside the audio device mixing every voice on
 // its own thread and with the device paused: the step runs on, on its own core.
 void BM_StepBesideTheDevice(benchmark::State &state) {
     sound_choose({});
@@ -121,23 +127,23 @@ void BM_StepBesideTheDevice(benchmark::State &state) {
     happening_list list;
     std::vector<double> alone;
     std::vector<double> beside;
-    for (auto _ : state) {
-        for (const bool playing : {false, true}) {
-            SDL_PauseAudio(playing ? 0 : 1);
-            for (int i = 0; i < kStepsABlock; ++i) {
-                if (playing) {
-                    SDL_LockAudio();
-                    fill_every_voice(sound_mixer_now(), sound_bank_now());
-                    SDL_UnlockAudio();
-                }
-                const auto start = bench_clock::now();
-                sound_bench_pass(field, list, false);
-                (playing ? beside : alone).push_back(seconds_since(start));
+    const auto time_steps = [&](bool playing, std::vector<double> &times) {
+        platform_audio_pause(!playing);
+        for (int i = 0; i < kStepsABlock; ++i) {
+            if (playing) {
+                fill_every_voice_of_the_device();
             }
+            const auto start = bench_clock::now();
+            sound_bench_pass(field, list, false);
+            times.push_back(seconds_since(start));
         }
+    };
+    for (auto _ : state) {
+        time_steps(false, alone);
+        time_steps(true, beside);
         state.SetIterationTime(beside.back());
     }
-    SDL_CloseAudio();
+    platform_audio_close();
     state.counters["alone_us"] = 1e6 * median_of(alone);
     state.counters["beside_us"] = 1e6 * median_of(beside);
     state.counters["cost_pct"] = 100.0 * (median_of(beside) / median_of(alone) - 1.0);

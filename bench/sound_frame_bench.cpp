@@ -1,4 +1,4 @@
-// sound_frame_bench.cpp: the frame at the ball limit beside SDL's audio device mixing every
+// sound_frame_bench.cpp: the frame at the ball limit beside the audio device mixing every
 // voice, and with the device paused, in turns: the sound's thread leaves the frame as it was.
 #include "standing_field.hpp"
 
@@ -7,12 +7,12 @@
 #include "input.hpp"
 #include "map.hpp"
 #include "physics.hpp"
+#include "platform_audio.hpp"
 #include "player.hpp"
 #include "sound.hpp"
 #include "sound_internal.hpp"
 
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +27,12 @@ using namespace cirkulon::bench;
 constexpr int kFramesABlock = 10;
 
 void keep_every_voice_busy() {
-    SDL_LockAudio();
+    const platform_audio_lock locked;
     sound_mixer &mixer = sound_mixer_now();
     for (std::size_t i = sound_mixer_playing(mixer); i < kVoiceCap; ++i) {
         sound_mixer_start(mixer, sound_bank_now()[(i * 5) % kSoundCount],
                           sound_merge_gain(kBallLimit), 4);
     }
-    SDL_UnlockAudio();
 }
 
 } // namespace
@@ -58,7 +57,7 @@ int main(int argc, char **argv) {
     std::vector<double> beside;
     for (int block = 0; block < blocks; ++block) {
         for (const bool playing : {false, true}) {
-            SDL_PauseAudio(playing ? 0 : 1);
+            platform_audio_pause(!playing);
             for (int i = 0; i < kFramesABlock; ++i) {
                 if (playing) {
                     keep_every_voice_busy();

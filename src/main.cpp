@@ -2,12 +2,13 @@
 #include "options.hpp"
 #include "platform.hpp"
 #include "platform_window.hpp"
+#include "platform_process.hpp"
 #include "playback.hpp"
+#include "score_listing.hpp"
 #include "score_store.hpp"
 #include "session.hpp"
 #include "sound.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,8 +34,7 @@ int print_scores() {
     if (!best) {
         return 1;
     }
-    std::fputs(score_store_listing(*best, directory.empty() ? "nowhere" : directory).c_str(),
-               stdout);
+    std::fputs(score_listing(*best, directory.empty() ? "nowhere" : directory).c_str(), stdout);
     return 0;
 }
 
@@ -88,11 +88,10 @@ int run(const options &chosen) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    // A write past a file-size limit (ulimit -f) fails with EFBIG, and one into a pipe whose
-    // reader has gone with EPIPE, instead of ending the game: the recording and the high scores
-    // then go the way of a full disk. A display that breaks is then told by Xlib, not a signal.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    // A write past a file-size limit, or into a pipe whose reader has gone, fails instead of
+    // ending the game: the recording and the high scores then go the way of a full disk. A
+    // display that breaks is then told by Xlib, not a signal.
+    platform_writes_fail_without_signals();
     const options_result parsed = options_parse(argc, argv);
     if (parsed.error) {
         std::fprintf(stderr, "%s\n", parsed.error->c_str());

@@ -1,6 +1,7 @@
 // options.cpp: the command line's table of options, reading it, and the texts that explain it.
 #include "options.hpp"
 
+#include "platform_env.hpp"
 #include "scores.hpp"
 
 #include <getopt.h>
@@ -9,7 +10,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -385,11 +385,11 @@ options_result options_parse(int argc, const char *const argv[]) {
 }
 
 std::string options_caller_path(const std::string &path) {
-    const char *caller = std::getenv("CIRKULON_CALLER_DIR");
-    if (path.empty() || path.front() == '/' || caller == nullptr || *caller == '\0') {
+    const std::optional<std::string> caller = platform_env_get("CIRKULON_CALLER_DIR");
+    if (path.empty() || path.front() == '/' || !caller || caller->empty()) {
         return path;
     }
-    return std::string(caller) + "/" + path;
+    return *caller + "/" + path;
 }
 
 std::string options_usage() {

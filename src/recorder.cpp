@@ -5,12 +5,10 @@
 #include "game.hpp"
 #include "map.hpp"
 #include "platform.hpp"
+#include "platform_env.hpp"
+#include "platform_files.hpp"
 #include "runner.hpp"
 #include "timeline.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -69,28 +67,23 @@ struct recorder_state {
 
 recorder_state g_recorder;
 
-bool is_regular_file(int fd) {
-    struct stat file {};
-    return fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
-}
-
 // The player's file goes to the disk before it is closed: a recording the game has finished
 // is whole even if the power goes next. (The store does the same for its copy, before it keeps
 // it.) A pipe or a device holds nothing to sync.
 void close_file() {
     if (g_recorder.fd >= 0) {
-        if (is_regular_file(g_recorder.fd)) {
-            static_cast<void>(fsync(g_recorder.fd));
+        if (platform_file_is_regular(g_recorder.fd)) {
+            static_cast<void>(platform_file_sync(g_recorder.fd));
         }
-        close(g_recorder.fd);
+        platform_file_close(g_recorder.fd);
         g_recorder.fd = -1;
     }
     if (g_recorder.held_fd >= 0) {
-        close(g_recorder.held_fd);
+        platform_file_close(g_recorder.held_fd);
         g_recorder.held_fd = -1;
     }
     if (g_recorder.copy_fd >= 0) {
-        close(g_recorder.copy_fd);
+        platform_file_close(g_recorder.copy_fd);
         g_recorder.copy_fd = -1;
     }
 }
@@ -107,7 +100,7 @@ void stop_recording(const char *reason) {
     std::fprintf(stderr, "cirkulon: recording to %s stopped: %s; play goes on%s\n",
                  g_recorder.name.c_str(), reason, g_recorder.copy_fd >= 0 ? "" : " unrecorded");
     if (g_recorder.fd >= 0) {
-        close(g_recorder.fd);
+        platform_file_close(g_recorder.fd);
         g_recorder.fd = -1;
     }
     stop_if_no_file();
@@ -116,7 +109,7 @@ void stop_recording(const char *reason) {
 void stop_copy(const char *reason) {
     std::fprintf(stderr, "cirkulon: this game cannot be kept with the high scores: %s: %s\n",
                  g_recorder.copy_name.c_str(), reason);
-    close(g_recorder.copy_fd);
+    platform_file_close(g_recorder.copy_fd);
     g_recorder.copy_fd = -1;
     g_recorder.copy_whole = false;
     stop_if_no_file();
@@ -126,23 +119,11 @@ void stop_copy(const char *reason) {
 // way leaves the file cut back to its last whole line, so that the recording replays up to
 // there. Returns the reason it failed, or empty.
 std::string write_lines(int fd, const std::string &out, std::uint64_t &whole_bytes) {
-    std::size_t written = 0;
-    while (written < out.size()) {
-        const ssize_t n = write(fd, out.data() + written, out.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            std::string reason = n < 0 ? std::strerror(errno) : "nothing could be written";
-            if (written != 0 && is_regular_file(fd)) {
-                static_cast<void>(ftruncate(fd, static_cast<off_t>(whole_bytes)));
-            }
-            return reason;
-        }
-        written += static_cast<std::size_t>(n);
+    const platform_written done = platform_append_lines(fd, out, whole_bytes);
+    if (done.bytes == out.size()) {
+        return {};
     }
-    whole_bytes += out.size();
-    return {};
+    return done.error != 0 ? std::strerror(done.error) : "nothing could be written";
 }
 
 // Writes every line that waits, into each file that still takes them.
@@ -316,7 +297,7 @@ void recorder_play_ended(play_ending how) {
 
 std::string header() {
     char when[64] = "";
-    const std::time_t now = std::time(nullptr);
+    const auto now = static_cast<std::time_t>(platform_date_now());
     std::tm utc{};
     if (gmtime_r(&now, &utc) != nullptr) {
         std::strftime(when, sizeof when, " on %Y-%m-%d at %H:%M UTC", &utc);
@@ -328,17 +309,6 @@ std::string header() {
            "# so a recording holds no seed: only the clock's readings and the events.\n";
 }
 
-// Opens path to write the recording, appending, so that other writes to a shared descriptor
-// (a terminal's, a redirected standard output's) are not written over; without waiting, so that
-// a pipe nobody reads is refused at once instead of hanging the game.
-int open_for_recording(const std::string &path, int create) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | create, 0644);
-    if (fd >= 0) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    }
-    return fd;
-}
-
 // Why path cannot take the recording, found without making or changing anything there: 0 when
 // it can. A regular file is overwritten only when the player said so (EEXIST otherwise); a
 // device or a pipe holds nothing to lose and is written to as it is; a new file needs a
@@ -346,35 +316,35 @@ int open_for_recording(const std::string &path, int create) {
 // or a device is opened to see that it takes the recording: with keep, that descriptor is
 // handed over instead of closed, so that the reader who waits at a pipe is not given its end.
 int why_not_recordable(const std::string &path, bool overwrite, int *keep = nullptr) {
-    struct stat there {};
-    if (stat(path.c_str(), &there) != 0) {
-        if (errno != ENOENT) {
-            return errno;
+    const platform_path_look there = platform_look(path, true);
+    if (there.kind == platform_file_kind::none) {
+        if (there.error != ENOENT) {
+            return there.error;
         }
-        struct stat link {};
-        if (lstat(path.c_str(), &link) == 0) {
+        if (platform_look(path, false).kind != platform_file_kind::none) {
             return ENOENT; // a symbolic link to nothing
         }
         const std::size_t slash = path.rfind('/');
         const std::string directory = slash == std::string::npos ? "."
                                       : slash == 0               ? "/"
                                                                  : path.substr(0, slash);
-        return access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+        return platform_directory_takes_files(directory);
     }
-    if (S_ISDIR(there.st_mode)) {
+    if (there.kind == platform_file_kind::directory) {
         return EISDIR;
     }
-    if (S_ISREG(there.st_mode) && !overwrite) {
+    const bool regular = there.kind == platform_file_kind::regular;
+    if (regular && !overwrite) {
         return EEXIST;
     }
-    const int fd = open_for_recording(path, 0);
-    if (fd < 0) {
-        return errno;
+    const platform_opened opened = platform_open_to_append(path, false);
+    if (opened.fd < 0) {
+        return opened.error;
     }
-    if (keep != nullptr && !S_ISREG(there.st_mode)) {
-        *keep = fd;
+    if (keep != nullptr && !regular) {
+        *keep = opened.fd;
     } else {
-        close(fd);
+        platform_file_close(opened.fd);
     }
     return 0;
 }
@@ -382,8 +352,7 @@ int why_not_recordable(const std::string &path, bool overwrite, int *keep = null
 // A reason in words: a symbolic link to nothing is said to be one, where ENOENT alone would
 // seem to say that the link is missing.
 std::string reason_words(const std::string &path, int why) {
-    struct stat link {};
-    if (why == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (why == ENOENT && platform_look(path, false).kind == platform_file_kind::link) {
         return "it is a symbolic link to a file that does not exist";
     }
     return std::strerror(why);
@@ -401,33 +370,36 @@ void forget_earlier_recording() {
 
 // The file, made or emptied only now that play begins: a game that ends on the title screen
 // leaves whatever is at the path as it was, another game's recording included.
-int open_at_play() {
+platform_opened open_at_play() {
     if (g_recorder.held_fd >= 0) {
         const int held = g_recorder.held_fd;
         g_recorder.held_fd = -1;
-        return held;
+        return {held, 0};
     }
-    int fd = open_for_recording(g_recorder.path, O_CREAT | O_EXCL);
-    if (fd < 0 && errno == EEXIST) {
+    platform_opened opened = platform_open_to_append(g_recorder.path, true);
+    if (opened.fd < 0 && opened.error == EEXIST) {
         const int why = why_not_recordable(g_recorder.path, g_recorder.overwrite);
-        errno = why;
-        fd = why == 0 ? open_for_recording(g_recorder.path, 0) : -1;
+        opened =
+            why == 0 ? platform_open_to_append(g_recorder.path, false) : platform_opened{-1, why};
     }
-    return fd;
+    return opened;
 }
 
 // The player's file, made or emptied now that play begins (the copy is open already). True
 // when one of the two takes the recording.
 bool open_at_begin() {
     if (g_recorder.chosen) {
-        g_recorder.fd = open_at_play();
+        const platform_opened opened = open_at_play();
+        g_recorder.fd = opened.fd;
         if (g_recorder.fd < 0) {
-            const std::string reason = reason_words(g_recorder.path, errno);
+            const std::string reason = reason_words(g_recorder.path, opened.error);
             std::fprintf(stderr, "cirkulon: cannot record to %s: %s; play goes on unrecorded\n",
                          g_recorder.name.c_str(), reason.c_str());
-        } else if (is_regular_file(g_recorder.fd) && ftruncate(g_recorder.fd, 0) != 0) {
+        } else if (platform_file_is_regular(g_recorder.fd)) {
             // An earlier file's tail must not outlast the new recording; a device has none.
-            stop_recording(std::strerror(errno));
+            if (const int why = platform_file_cut(g_recorder.fd, 0); why != 0) {
+                stop_recording(std::strerror(why));
+            }
         }
     }
     return g_recorder.fd >= 0 || g_recorder.copy_fd >= 0;
@@ -453,7 +425,7 @@ bool recorder_open(const std::string &path, const std::string &name, bool overwr
 
 void recorder_copy_to(int fd, const std::string &name) {
     if (g_recorder.copy_fd >= 0) {
-        close(g_recorder.copy_fd);
+        platform_file_close(g_recorder.copy_fd);
     }
     g_recorder.copy_fd = fd;
     g_recorder.copy_name = name;

@@ -3,30 +3,18 @@
 #include "score_recovery.hpp"
 
 #include "game.hpp"
-#include "map.hpp"
+#include "platform_files.hpp"
+#include "platform_process.hpp"
 #include "replay.hpp"
 #include "runner.hpp"
+#include "score_game_entry.hpp"
 #include "score_store.hpp"
 #include "score_store_internal.hpp"
 #include "timeline.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -43,15 +31,6 @@ constexpr int kNiceness = 10;
 // line of four billion passes) is no game's, and is not replayed to its end.
 constexpr double kReplaySlackMs = 10000.0;
 constexpr std::uint64_t kPassesBetweenLooks = 1024; // the processor's clock is read this seldom
-constexpr double kMsPerSecond = 1000.0;
-constexpr double kMsPerNanosecond = 1e-6;
-
-// The recovery under way, for the game's way out: it dies with the game.
-score_recovery g_running;
-
-void stop_running() {
-    score_recovery_stop(g_running);
-}
 
 // What a crashed game left: a recording under its playing name, or one under its kept name
 // that the table does not name.
@@ -60,26 +39,8 @@ enum class leftover_kind { crashed, lost };
 struct leftover {
     std::string name;
     leftover_kind kind;
-    int fd;               // open and locked while the recovery has it
-    off_t bytes;          // the smallest are replayed first
-    std::int64_t written; // s since 1970: when the file was last written
+    platform_taken_file file; // open and locked while the recovery has it
 };
-
-// Opens a leftover to look at it, only when it is a regular file, without waiting for
-// anything (a pipe would wait for a writer), and locks it when no other process holds it:
-// a running game holds its own recording, another start's recovery the ones it has. -1 when it
-// is not to be touched.
-int open_leftover(const std::string &path, struct stat &file) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Under the table's lock, with the table just read: every leftover there, opened and locked.
 std::vector<leftover> find_leftovers(const std::string &directory, const score_table &table) {
@@ -88,33 +49,22 @@ std::vector<leftover> find_leftovers(const std::string &directory, const score_t
         named.insert(entry.recording);
     }
     std::vector<leftover> found;
-    const std::unique_ptr<DIR, int (*)(DIR *)> listing(opendir(directory.c_str()), closedir);
-    if (!listing) {
-        return found;
-    }
-    while (const dirent *item = readdir(listing.get())) {
-        const std::string name = item->d_name;
+    for (const std::string &name : platform_list_directory(directory)) {
         const bool crashed = score_store_playing_name(name);
         if (!crashed && (!scores_recording_name_date(name) || named.count(name) != 0)) {
             continue;
         }
-        struct stat file {};
-        const int fd = open_leftover(score_store_path(directory, name), file);
-        if (fd >= 0) {
-            found.push_back({name, crashed ? leftover_kind::crashed : leftover_kind::lost, fd,
-                             file.st_size, static_cast<std::int64_t>(file.st_mtime)});
+        // A running game holds its own recording, another start's recovery the ones it has:
+        // those are not taken, nor anything but a regular file.
+        const platform_taken_file file = platform_take_file(score_store_path(directory, name));
+        if (file.fd >= 0) {
+            found.push_back({name, crashed ? leftover_kind::crashed : leftover_kind::lost, file});
         }
     }
+    // The smallest are replayed first.
     std::sort(found.begin(), found.end(),
-              [](const leftover &a, const leftover &b) { return a.bytes < b.bytes; });
+              [](const leftover &a, const leftover &b) { return a.file.bytes < b.file.bytes; });
     return found;
-}
-
-double processor_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * kMsPerSecond +
-           static_cast<double>(now.tv_nsec) * kMsPerNanosecond;
 }
 
 // The replay under way, for the driver's plain functions.
@@ -135,7 +85,7 @@ bool within_budget() {
         return true;
     }
     const double played_ms = g_game->map != nullptr ? static_cast<double>(game_played_ms()) : 0.0;
-    g_budget.spent = processor_ms() - g_budget.began_ms > played_ms + kReplaySlackMs;
+    g_budget.spent = platform_processor_ms() - g_budget.began_ms > played_ms + kReplaySlackMs;
     return !g_budget.spent;
 }
 
@@ -148,15 +98,15 @@ struct replayed {
 };
 
 replayed replay_leftover(const std::string &path, int fd) {
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0); // the leftover's own keeps its lock
-    if (copy < 0) {
-        return {std::nullopt, std::strerror(errno)};
+    const platform_opened copy = platform_file_duplicate(fd); // the leftover's own keeps its lock
+    if (copy.fd < 0) {
+        return {std::nullopt, std::strerror(copy.error)};
     }
     timeline_file script;
-    if (const auto fault = timeline_open_descriptor(copy, path, script)) {
+    if (const auto fault = timeline_open_descriptor(copy.fd, path, script)) {
         return {std::nullopt, timeline_error_text(*fault, "cirkulon")};
     }
-    g_budget = replay_budget{processor_ms(), 0, false};
+    g_budget = replay_budget{platform_processor_ms(), 0, false};
     runner play;
     const replay_result result =
         replay_run(script, {start_game, nullptr, within_budget, nullptr, nullptr, nullptr}, play);
@@ -170,7 +120,7 @@ replayed replay_leftover(const std::string &path, int fd) {
     if (g_game == nullptr || g_game->map == nullptr) {
         return {std::nullopt, "its game did not start"};
     }
-    return {score_store_entry_of_game(0), {}};
+    return {score_game_entry(0), {}};
 }
 
 void say_entered(const std::string &directory, const leftover &left, const score_entry &game,
@@ -200,10 +150,10 @@ void say_removed(const leftover &left, const std::string &path, const std::strin
 // One leftover, replayed, then entered or removed under the lock.
 void recover(const std::string &directory, std::int64_t now, const leftover &left) {
     const std::string path = score_store_path(directory, left.name);
-    const replayed replay = replay_leftover(path, left.fd);
+    const replayed replay = replay_leftover(path, left.file.fd);
     if (!replay.game) {
         if (left.kind == leftover_kind::crashed) {
-            unlink(path.c_str());
+            platform_remove(path);
             say_removed(left, path,
                         replay.too_long
                             ? "its replay runs longer than its game could have"
@@ -217,8 +167,8 @@ void recover(const std::string &directory, std::int64_t now, const leftover &lef
         return;
     }
     score_entry game = *replay.game;
-    game.date =
-        left.kind == leftover_kind::crashed ? left.written : *scores_recording_name_date(left.name);
+    game.date = left.kind == leftover_kind::crashed ? left.file.written_s
+                                                    : *scores_recording_name_date(left.name);
     const score_table_lock lock(directory);
     score_table table;
     if (!lock.held() || !score_store_load_table(directory, now, table, false)) {
@@ -229,8 +179,8 @@ void recover(const std::string &directory, std::int64_t now, const leftover &lef
             return; // another start entered it meanwhile
         }
     }
-    const score_place placed =
-        score_store_keep(directory, table, game, {path, left.fd, left.kind == leftover_kind::lost});
+    const score_place placed = score_store_keep(
+        directory, table, game, {path, left.file.fd, left.kind == leftover_kind::lost});
     if (placed.known && placed.place != 0) {
         say_entered(directory, left, game, placed, table);
     } else if (placed.known) {
@@ -243,58 +193,17 @@ void recover(const std::string &directory, std::int64_t now, const leftover &lef
 
 void score_recovery_start(score_recovery &recovery, const std::string &directory, std::int64_t now,
                           bool say_unreadable) {
-    static const bool killed_on_exit = std::atexit(stop_running) == 0;
-    static_cast<void>(killed_on_exit);
-    std::fflush(nullptr); // nothing waiting in a buffer is written twice
-    const pid_t game = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        // Killed by the kernel when the game ends, however it ends; and the game may have ended
-        // already, before the request was made.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != game) {
-            _exit(0);
-        }
-        // It keeps nothing of the game's open but standard error, for its lines: a pipe that
-        // the game records into must see its end when the game closes it.
-        const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (nothing >= 0) {
-            dup2(nothing, STDOUT_FILENO);
-        }
-        closefrom(STDERR_FILENO + 1);
-        static_cast<void>(setpriority(PRIO_PROCESS, 0, kNiceness));
-        score_recovery_run(directory, now, say_unreadable);
-        _exit(0);
-    }
-    if (child > 0) {
-        recovery.process = child;
-        g_running.process = child;
-    }
+    recovery.process = platform_start_child(
+        [&directory, now, say_unreadable] { score_recovery_run(directory, now, say_unreadable); },
+        kNiceness);
 }
 
 bool score_recovery_running(score_recovery &recovery, bool wait) {
-    if (recovery.process <= 0) {
-        return false;
-    }
-    int status = 0;
-    pid_t done = 0;
-    do {
-        done = waitpid(recovery.process, &status, wait ? 0 : WNOHANG);
-    } while (done < 0 && errno == EINTR);
-    if (done == 0) {
-        return true;
-    }
-    if (g_running.process == recovery.process) {
-        g_running.process = -1;
-    }
-    recovery.process = -1;
-    return false;
+    return platform_child_running(recovery.process, wait);
 }
 
 void score_recovery_stop(score_recovery &recovery) {
-    if (recovery.process > 0) {
-        kill(recovery.process, SIGKILL);
-        score_recovery_running(recovery, true);
-    }
+    platform_child_stop(recovery.process);
 }
 
 void score_recovery_run(const std::string &directory, std::int64_t now, bool say_unreadable) {
@@ -309,7 +218,7 @@ void score_recovery_run(const std::string &directory, std::int64_t now, bool say
     }
     for (const leftover &left : found) {
         recover(directory, now, left);
-        close(left.fd);
+        platform_file_close(left.file.fd);
     }
 }
 

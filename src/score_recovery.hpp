@@ -2,7 +2,7 @@
 // scores or removed, by a process of its own that runs beside the title screen.
 #pragma once
 
-#include <sys/types.h>
+#include "platform_process.hpp"
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@ namespace cirkulon {
 
 // The process that does the recovery, while it runs.
 struct score_recovery {
-    pid_t process = -1;
+    platform_child process;
 };
 
 // Starts the recovery of the directory in a process of its own, and returns at once: nothing

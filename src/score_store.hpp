@@ -70,10 +70,4 @@ score_place score_store_enter(score_store &store, const score_entry &game, bool 
 // Play could not start: the recording made for it goes.
 void score_store_abandon(score_store &store);
 
-// The game in g_game as it ended, as an entry without its recording's name.
-score_entry score_store_entry_of_game(std::int64_t date);
-
-// The text of cirkulon --scores: the table, one line an entry with its place and its recording.
-std::string score_store_listing(const score_table &table, const std::string &directory);
-
 } // namespace cirkulon

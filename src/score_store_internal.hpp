@@ -2,6 +2,7 @@
 // the lock, the table read under it, and a game's entry written in its crash-proof order.
 #pragma once
 
+#include "platform_files.hpp"
 #include "score_store.hpp"
 #include "scores.hpp"
 
@@ -23,15 +24,11 @@ bool score_store_playing_name(const std::string &name);
 class score_table_lock {
   public:
     explicit score_table_lock(const std::string &directory);
-    ~score_table_lock();
-    score_table_lock(const score_table_lock &) = delete;
-    score_table_lock &operator=(const score_table_lock &) = delete;
-    bool held() const { return error_.empty(); }
-    const std::string &error() const { return error_; }
+    bool held() const { return lock_.held(); }
+    int error() const { return lock_.error(); } // why it is not held
 
   private:
-    int fd_;
-    std::string error_;
+    platform_file_lock lock_;
 };
 
 // The table, under the lock. A damaged one is moved aside and an empty one written in its

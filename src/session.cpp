@@ -8,13 +8,14 @@
 #include "menu.hpp"
 #include "platform.hpp"
 #include "platform_window.hpp"
+#include "platform_env.hpp"
 #include "recorder.hpp"
 #include "runner.hpp"
+#include "score_game_entry.hpp"
 #include "score_store.hpp"
 #include "sound.hpp"
 
 #include <cstdio>
-#include <ctime>
 
 namespace cirkulon {
 
@@ -79,9 +80,9 @@ game_result play_a_game(const session_choice &choice, score_store &store) {
         return {how, {}};
     }
     const score_place placed =
-        choice.keep_scores ? score_store_enter(store, score_store_entry_of_game(std::time(nullptr)),
-                                               recorder_copy_whole())
-                           : score_place{};
+        choice.keep_scores
+            ? score_store_enter(store, score_game_entry(platform_date_now()), recorder_copy_whole())
+            : score_place{};
     std::printf("%s%s\n", game_summary().c_str(), game_over_place_line(placed).c_str());
     std::fflush(stdout);
     return {how, placed};
@@ -112,7 +113,7 @@ int session_run(const session_choice &choice) {
     game_init();
     score_store store;
     score_table best =
-        choice.keep_scores ? score_store_open(store, std::time(nullptr)) : score_table{};
+        choice.keep_scores ? score_store_open(store, platform_date_now()) : score_table{};
     // The tidying of the high scores runs beside the title: once it ends, the title shows the
     // best three as it left them.
     const menu_best_source later =

@@ -1,16 +1,13 @@
-// sound.cpp: SDL's audio device and its callback, and the sounds each pass's happenings start.
+// sound.cpp: the audio device's callback, and the sounds each pass's happenings start.
 #include "sound.hpp"
 
 #include "platform.hpp"
+#include "platform_audio.hpp"
 #include "sound_internal.hpp"
 
-#include <SDL.h>
-
 #include <cstdio>
+#include <optional>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cirkulon {
 
@@ -20,13 +17,13 @@ namespace {
 constexpr int kWantedRate = 44100;
 constexpr int kWantedChannels = 2;
 // About 12 ms at 44.1 kHz: a sound starts with the buffer after its pass.
-constexpr Uint16 kWantedFrames = 512;
+constexpr std::uint16_t kWantedFrames = 512;
 
 // The last sounds of a game are heard out for at most this long.
 constexpr std::uint32_t kLongestFinishMs = 2000;
 constexpr std::uint32_t kFinishStepMs = 10;
 
-// What the main thread and SDL's audio thread share. The callback runs with SDL's audio lock
+// What the main thread and the device's thread share. The callback runs with the device's lock
 // held; the main thread takes the same lock for every change. Made once and never released:
 // the device may still play while the process ends.
 struct sound_state {
@@ -44,86 +41,9 @@ sound_state &state() {
     return *shared;
 }
 
-// SDL's lock is only there while the device is open; without one nothing else touches it.
-struct audio_lock {
-    audio_lock() {
-        if (state().device) {
-            SDL_LockAudio();
-        }
-    }
-    ~audio_lock() {
-        if (state().device) {
-            SDL_UnlockAudio();
-        }
-    }
-    audio_lock(const audio_lock &) = delete;
-    audio_lock &operator=(const audio_lock &) = delete;
-};
-
-void fill(void * /*unused*/, Uint8 *stream, int length) {
+void fill(std::int16_t *samples, std::size_t frames) {
     sound_state &shared = state();
-    const auto frames = static_cast<std::size_t>(length) /
-                        (sizeof(std::int16_t) * static_cast<std::size_t>(shared.channels));
-    sound_mixer_mix(shared.mixer, reinterpret_cast<std::int16_t *>(stream), frames,
-                    shared.channels);
-}
-
-// While the device opens, the sound libraries under SDL (ALSA, PulseAudio) may write their own
-// complaints to standard error; the player gets one line from us instead.
-class quiet_stderr {
-  public:
-    quiet_stderr() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && nowhere >= 0) {
-            dup2(nowhere, STDERR_FILENO);
-        }
-        if (nowhere >= 0) {
-            close(nowhere);
-        }
-    }
-    ~quiet_stderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-    }
-    quiet_stderr(const quiet_stderr &) = delete;
-    quiet_stderr &operator=(const quiet_stderr &) = delete;
-
-  private:
-    int saved_;
-};
-
-// Opens the device and fills given with what it plays; false, with SDL's error, when it cannot.
-bool open_device(SDL_AudioSpec &given) {
-    const quiet_stderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = kWantedRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = kWantedChannels;
-    wanted.samples = kWantedFrames;
-    wanted.callback = fill;
-    int opened = SDL_OpenAudio(&wanted, &given);
-    if (opened == 0 && given.format != AUDIO_S16SYS) {
-        // A device of another sample format: SDL converts from ours.
-        SDL_CloseAudio();
-        opened = SDL_OpenAudio(&wanted, nullptr);
-        given = wanted;
-    }
-    if (opened != 0) {
-        // The error is the device's; closing the subsystem does not change it.
-        const std::string error = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_SetError("%s", error.c_str());
-        return false;
-    }
-    return true;
+    sound_mixer_mix(shared.mixer, samples, frames, shared.channels);
 }
 
 void make_sounds(int frames_per_second) {
@@ -154,7 +74,7 @@ void hear_pass(const happening_list &happened, bool hears_mute) {
     }
     bool mute_held = shared.mute_held;
     const pass_sounds sounds = sound_cues_for(happened, mute_held);
-    const audio_lock locked;
+    const platform_audio_lock locked;
     if (hears_mute) {
         shared.mute_held = mute_held;
     }
@@ -276,15 +196,16 @@ void sound_choose(const sound_choice &choice) {
 
 bool sound_open() {
     sound_state &shared = state();
-    SDL_AudioSpec given{};
-    if (!open_device(given)) {
-        std::fprintf(stderr, "cirkulon: no sound: %s\n", SDL_GetError());
+    platform_audio_format given;
+    if (const std::optional<std::string> error =
+            platform_audio_open({kWantedRate, kWantedChannels, kWantedFrames}, fill, given)) {
+        std::fprintf(stderr, "cirkulon: no sound: %s\n", error->c_str());
         return false;
     }
     shared.channels = given.channels;
-    make_sounds(given.freq);
+    make_sounds(given.frames_per_second);
     shared.device = true;
-    SDL_PauseAudio(0);
+    platform_audio_pause(false);
     return true;
 }
 
@@ -310,7 +231,7 @@ void sound_play(sound_id id) {
     if (!shared.made) {
         return;
     }
-    const audio_lock locked;
+    const platform_audio_lock locked;
     sound_mixer_start(shared.mixer, shared.bank[static_cast<std::size_t>(id)], 1.0f,
                       sound_rank(id));
 }
@@ -322,7 +243,7 @@ void sound_finish() {
     }
     for (std::uint32_t waited = 0; waited < kLongestFinishMs; waited += kFinishStepMs) {
         {
-            const audio_lock locked;
+            const platform_audio_lock locked;
             if (shared.mixer.muted || !sound_mixer_sounding(shared.mixer)) {
                 return;
             }

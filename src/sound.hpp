@@ -1,4 +1,4 @@
-// sound.hpp: the game heard: SDL's audio device, what plays for each happening, and the mute.
+// sound.hpp: the game heard: the audio device, what plays for each happening, and the mute.
 #pragma once
 
 #include "runner.hpp"
@@ -16,7 +16,7 @@ constexpr int kLoudestVolume = 100;
 // Keeps the player's choice for sound_open.
 void sound_choose(const sound_choice &choice);
 
-// Opens SDL's audio, after the video, and makes the sounds at the rate the device plays. Best
+// Opens the audio device, after the video, and makes the sounds at the rate the device plays. Best
 // effort: when the platform has no sound, it says so in one line on standard error and the game
 // plays on, silent. Returns whether sound plays.
 bool sound_open();

@@ -1,13 +1,10 @@
 // timeline.cpp: reading a timeline, every line checked before the first one runs, and writing one.
 #include "timeline.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform_files.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -340,20 +337,16 @@ class descriptor_source : public std::streambuf {
 
   protected:
     int_type underflow() override {
-        while (error_ == 0) {
-            const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-            if (got > 0) {
-                setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-                return traits_type::to_int_type(buffer_[0]);
-            }
-            if (got == 0) {
-                break;
-            }
-            if (errno != EINTR) {
-                error_ = errno;
-            }
+        if (error_ != 0) {
+            return traits_type::eof();
         }
-        return traits_type::eof();
+        const platform_read got = platform_read_some(fd_, buffer_.data(), buffer_.size());
+        if (got.bytes == 0) {
+            error_ = got.error;
+            return traits_type::eof();
+        }
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + got.bytes);
+        return traits_type::to_int_type(buffer_[0]);
     }
 
   private:
@@ -375,26 +368,23 @@ class held_text : public std::streambuf {
             if (blocks_.empty() || last_size_ == kBlockBytes) {
                 if (blocks_.size() * kBlockBytes >= limit) {
                     char extra = 0;
-                    const ssize_t got = ::read(fd, &extra, 1);
-                    error = got < 0 ? errno : 0;
-                    return got == 0;
+                    const platform_read got = platform_read_some(fd, &extra, 1);
+                    error = got.error;
+                    return got.bytes == 0 && got.error == 0;
                 }
                 blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
                 last_size_ = 0;
             }
-            const ssize_t got =
-                ::read(fd, blocks_.back().get() + last_size_, kBlockBytes - last_size_);
-            if (got == 0) {
-                return true;
-            }
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                error = errno;
+            const platform_read got =
+                platform_read_some(fd, blocks_.back().get() + last_size_, kBlockBytes - last_size_);
+            if (got.error != 0) {
+                error = got.error;
                 return false;
             }
-            last_size_ += static_cast<std::size_t>(got);
+            if (got.bytes == 0) {
+                return true;
+            }
+            last_size_ += got.bytes;
         }
     }
 
@@ -526,7 +516,7 @@ struct timeline_file_reading {
 
     ~timeline_file_reading() {
         if (owns_fd) {
-            ::close(fd);
+            platform_file_close(fd);
         }
     }
 
@@ -557,9 +547,8 @@ std::optional<timeline_error> open_reading(std::unique_ptr<timeline_file_reading
                                            timeline_file &file) {
     // A file is read twice from its start; a pipe, a terminal or a device cannot be, so what it
     // gives is held.
-    struct stat what {};
-    const bool seekable = fstat(reading->fd, &what) == 0 && S_ISREG(what.st_mode) &&
-                          ::lseek(reading->fd, 0, SEEK_SET) == 0;
+    const bool seekable =
+        platform_file_is_regular(reading->fd) && platform_file_rewind(reading->fd) == 0;
     if (!seekable) {
         int error = 0;
         if (!reading->held.take(reading->fd, kTimelineHeldLimit, error)) {
@@ -589,8 +578,8 @@ std::optional<timeline_error> open_reading(std::unique_ptr<timeline_file_reading
     file.hand_written = reading->reader.hand_written;
     file.torn_line = reading->reader.torn_line;
     file.state = std::move(reading->reader.state);
-    if (!reading->is_held && ::lseek(reading->fd, 0, SEEK_SET) != 0) {
-        return timeline_error{0, "cannot read " + file.name + " again: " + std::strerror(errno)};
+    if (const int why = reading->is_held ? 0 : platform_file_rewind(reading->fd); why != 0) {
+        return timeline_error{0, "cannot read " + file.name + " again: " + std::strerror(why)};
     }
     reading->restart();
     file.reading = std::move(reading);
@@ -605,10 +594,12 @@ std::optional<timeline_error> timeline_open(const std::string &path, const std::
     file = timeline_file{};
     file.name = !shown.empty() ? shown : standard_input ? "standard input" : path;
     auto reading = std::make_unique<timeline_file_reading>();
-    reading->fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (reading->fd < 0) {
-        return timeline_error{0, "cannot open " + file.name + ": " + std::strerror(errno)};
+    const platform_opened opened =
+        standard_input ? platform_opened{kPlatformStandardInput, 0} : platform_open_to_read(path);
+    if (opened.fd < 0) {
+        return timeline_error{0, "cannot open " + file.name + ": " + std::strerror(opened.error)};
     }
+    reading->fd = opened.fd;
     reading->owns_fd = !standard_input;
     return open_reading(std::move(reading), file);
 }

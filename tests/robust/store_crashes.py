@@ -40,6 +40,11 @@ TABLE_FILES = {"scores.txt", "lock", "scores.txt.new"}  # .new: a write killed b
 # its run-time must come first among the libraries, where faketime puts its own.
 SANITIZER_OPTIONS = "detect_leaks=0:verify_asan_link_order=0"
 KILL_TRIES = 5
+# The traced and the killed runs lay their memory out alike: the sanitizers' run-time reads the
+# process's memory map at its start, in a number of reads that follows where the map's pieces
+# lie, and so in a number of its own calls before the end-of-game write that changes from one
+# randomised layout to the next.
+SAME_LAYOUT = ("setarch", "-R")
 
 
 def run(argv, data, env_extra=None):
@@ -98,7 +103,8 @@ def end_of_game_calls(game, data):
     """Each system call of the end-of-game write, as (name, its rank among the calls of that
     name from the start of the process, the call as traced)."""
     with tempfile.NamedTemporaryFile("r", suffix=".trace") as trace:
-        done = run(["strace", "-f", "-qq", "-o", trace.name, game, "play", str(GAME_MS)], data)
+        done = run([*SAME_LAYOUT, "strace", "-f", "-qq", "-o", trace.name, game, "play",
+                    str(GAME_MS)], data)
         if done.returncode != 0:
             raise SystemExit(f"the traced game: status {done.returncode}: {done.stderr}")
         calls, _ = game_calls(trace.read())
@@ -117,7 +123,7 @@ def kill_at(game, filled, data, name, rank, place):
             shutil.rmtree(data)
         shutil.copytree(filled, data)
         with tempfile.NamedTemporaryFile("r", suffix=".trace") as trace:
-            run(["strace", "-f", "-qq", "-o", trace.name,
+            run([*SAME_LAYOUT, "strace", "-f", "-qq", "-o", trace.name,
                  f"--inject={name}:signal=KILL:when={rank}", game, "play", str(GAME_MS)], data)
             calls, killed = game_calls(trace.read())
         if killed and any(BEGINS in args for _, _, args in calls) and \

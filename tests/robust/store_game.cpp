@@ -16,6 +16,7 @@
 #include "platform.hpp"
 #include "recorder.hpp"
 #include "runner.hpp"
+#include "score_game_entry.hpp"
 #include "score_store.hpp"
 #include "scripted_platform.hpp"
 
@@ -81,8 +82,8 @@ int play(std::uint32_t last_ms) {
     mark("/cirkulon-end-of-game-write-begins");
     const play_ending how = runner_pass(run);
     recorder_close();
-    const score_place placed = score_store_enter(
-        store, score_store_entry_of_game(std::time(nullptr)), recorder_copy_whole());
+    const score_place placed =
+        score_store_enter(store, score_game_entry(std::time(nullptr)), recorder_copy_whole());
     mark("/cirkulon-end-of-game-write-ends");
     std::printf("%s: %s\n", game_summary().c_str(), score_store_place_words(placed).c_str());
     return how == play_ending::window ? 0 : 1;
