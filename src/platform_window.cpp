@@ -3,6 +3,7 @@
 #include "platform_window.hpp"
 
 #include "platform.hpp"
+#include "platform_env.hpp"
 #include "window_icon.hpp"
 
 #include <SDL.h>
@@ -73,7 +74,7 @@ window_area window_to_open(bool full_screen) {
 // crash: it is told not to. The player's own setting wins; the old way keeps the switch.
 void keep_the_video_mode() {
     if (chosen_window.mode != window_mode::nearest_mode) {
-        setenv("SDL_VIDEO_X11_VIDMODE", "0", 0);
+        platform_env_default("SDL_VIDEO_X11_VIDMODE", "0");
     }
 }
 
@@ -103,13 +104,13 @@ void set_window_icon() {
 constexpr const char *kWindowClass = "cirkulon";
 
 void name_the_window_class() {
-    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    platform_env_default("SDL_VIDEO_X11_WMCLASS", kWindowClass);
 }
 
 // SDL 1.2 needs OpenGL through X11; left to itself with no display it falls back to a text
 // console driver that cannot give an OpenGL window. A driver the user chose is kept.
 void prefer_x11_video() {
-    setenv("SDL_VIDEODRIVER", "x11", 0);
+    platform_env_default("SDL_VIDEODRIVER", "x11");
 }
 
 // sdl12-compat draws even a plain surface like the title's through one of SDL 2's renderers, and
@@ -118,8 +119,8 @@ void prefer_x11_video() {
 // framebuffer, shows the title to the pixel as OpenGL does, and without OpenGL, as the classic
 // SDL 1.2 does. A choice the user made is kept; the classic SDL reads neither variable.
 void draw_the_title_without_opengl() {
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    platform_env_default("SDL_RENDER_DRIVER", "software");
+    platform_env_default("SDL_FRAMEBUFFER_ACCELERATION", "0");
 }
 
 // True while SDL switches the window's mode. When the X server refuses the OpenGL context, as it

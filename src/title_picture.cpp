@@ -2,13 +2,11 @@
 #include "title_picture.hpp"
 
 #include "menu.hpp"
+#include "platform_env.hpp"
 
-#include <climits>
 #include <cstdio>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace cirkulon {
 
@@ -86,11 +84,8 @@ title_picture title_picture_load(const window_area &fit) {
     std::string directory;
     if (!loading.opened) {
         const std::string not_here = loading.error;
-        char executable[PATH_MAX];
-        const ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
-        if (length > 0) {
-            directory.assign(executable, static_cast<std::size_t>(length));
-            directory.erase(directory.rfind('/') + 1);
+        directory = platform_program_directory();
+        if (!directory.empty()) {
             loading = platform_load_bmp(directory + kMenuPicture);
         }
         if (!loading.opened) {
