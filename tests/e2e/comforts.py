@@ -24,6 +24,7 @@ Run: with-xvfb comforts.py --game build/cirkulon --picture data/menu.bmp
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -59,6 +60,7 @@ PAUSE_LENGTH = 5.0  # s of pause that the time played must leave out
 LOSS_TIMEOUT = 30.0  # s from going on: the ball passes the still paddle within a few seconds
 TURN_TIME = 0.5  # s of holding Right: the paddle turns away and the ball is lost
 CLI_TIMEOUT = 5.0  # s for a command line that only prints
+ESCAPE_TRIES = 5  # taps of Escape, a second apart, to end play in full screen
 
 # Run from the command line alone: the help names every option and every control.
 HELP_OPTIONS = ("-f", "--fullscreen", "--record", "--force", "--play", "-h", "--help",
@@ -409,6 +411,25 @@ def tap_keys_mid_screen(*keys):
     return run
 
 
+def leave_full_screen_play():
+    """Escape in the middle of the screen ends play. sdl12-compat's new window on a bare server
+    (no window manager gives it the focus) takes no key for a moment after it shows, so Escape is
+    tapped again each second until the game has gone, at most a few times."""
+    @step("tap Escape in the middle of the screen until the game exits")
+    def run(game):
+        size = run_tool(["xdotool", "getdisplaygeometry"]).split()
+        for _ in range(ESCAPE_TRIES):
+            run_tool(["xdotool", "mousemove", str(int(size[0]) // 2), str(int(size[1]) // 2),
+                      "key", "Escape"])
+            try:
+                game.process.wait(timeout=1.0)
+                return
+            except subprocess.TimeoutExpired:
+                continue
+        raise Failure(f"Escape, tapped {ESCAPE_TRIES} times a second apart, did not end play")
+    return run
+
+
 def start_play():
     return [press(1, *START_POINT), expect_play()]
 
@@ -490,7 +511,7 @@ SCENARIOS = [
     *(Scenario(f"full-screen-{name}",
                [expect_full_screen("title"), expect_modes(1, True, size),
                 tap_keys_mid_screen("space"), expect_full_screen("play"),
-                expect_modes(2, True, size), tap_keys_mid_screen("Escape"), expect_exit(0),
+                expect_modes(2, True, size), leave_full_screen_play(), expect_exit(0),
                 expect_score_line()],
                wait_for_title=False, env=MODE_LOGGING, args=[option])
       for name, option, size in (("long", "--fullscreen", "screen"), ("short", "-f", "screen"),

@@ -322,6 +322,9 @@ def expect_torn_copies_play(name=RECORDING):
     in --play and replays in cirkulon-replay to its last whole line, with status 0."""
     @step(f"{name} torn after a pass half way plays and replays")
     def run(game):
+        # The Escape that ended the game is let go first: sdl12-compat hands a key still held
+        # to a new window as a press, which would stop the playback at once.
+        game.release_held()
         whole = recording_of(game, name)
         half = max(i for i, line in enumerate(whole.lines[:len(whole.lines) // 2])
                    if line.split()[:1] == [b"pass"])
