@@ -2,6 +2,7 @@
 #include "standing_field.hpp"
 
 #include "bricker.hpp"
+#include "field_display.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
 #include "input.hpp"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bricker.hpp"
+#include "field_display.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
 #include "map.hpp"

@@ -80,8 +80,5 @@ void bonus_inverser();
 // The paddle grows or shrinks for 10 s; the two share one timer.
 void bonus_bigger();
 void bonus_smaller();
-// The timed bonuses that run, each with the seconds it has left, in a column at the top left of
-// the picture. With none running it draws nothing.
-void bonus_display();
 
 } // namespace cirkulon

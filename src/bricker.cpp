@@ -1,4 +1,4 @@
-// bricker.cpp: the bricks: creation, sinking, hits against the balls, falling away, drawing.
+// bricker.cpp: the bricks: creation, sinking, hits against the balls, falling away.
 #include "bricker.hpp"
 
 #include "bonus.hpp"
@@ -8,9 +8,6 @@
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller.hpp"
-#include "sphere_cache.hpp"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +31,6 @@ constexpr float kMotherHaloRadius = 4.0f;
 constexpr double kStandsWithin = 2.0; // a brick past the paddle's ring by more never stands
 constexpr double kRemovalHeight = -30.0;
 constexpr std::int32_t kHitScore = 20;
-constexpr int kSphereSlices = 10;
-constexpr int kSphereStacks = 4;
 
 // The colour's quotient is a float division, unlike the double arithmetic elsewhere: 777
 // gives 0.777f + 0.5, which is not always the double 1.277 rounded.
@@ -376,24 +371,6 @@ void bricker_update() {
             previous = brick;
         }
         brick = next;
-    }
-}
-
-void bricker_display() {
-    for (const bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
-        glPushMatrix();
-        glTranslatef(brick->pos.x, brick->pos.y, brick->pos.z);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glDisable(GL_DEPTH_TEST);
-        glColor4f(1.0f, 1.0f, 1.0f, 0.3f);
-        sphere_cache_draw(brick->halo_radius, kSphereSlices, kSphereStacks);
-        glColor4f(brick->color.r, brick->color.g, brick->color.b, 0.5f);
-        sphere_cache_draw(brick->core_radius, kSphereSlices, kSphereStacks);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glPopMatrix();
-        glColor3f(1.0f, 1.0f, 1.0f);
     }
 }
 

@@ -39,7 +39,4 @@ void bricker_mother_create(float r, float theta, float phi);
 // balls), lets hit bricks fall and removes them far below the field.
 void bricker_update();
 
-// Draws every brick as a white halo around a coloured core, head first.
-void bricker_display();
-
 } // namespace cirkulon

@@ -1,4 +1,4 @@
-// game.hpp: the game record, the root of all state, and the start-up and one pass of the loop.
+// game.hpp: the game record, the root of all state, play's end and the score line's words.
 #pragma once
 
 #include "ending.hpp"
@@ -55,11 +55,6 @@ inline double game_elapsed_ms() {
 // Allocates the zero-filled game record and stores it in g_game.
 void game_init();
 
-// The start-up of play itself, after the title screen and the play window: input, paddle,
-// field, clock, score. Play ends before it begins (failed) when the paddle or the field cannot
-// be made.
-play_ending game_start();
-
 // Ends play: the ending is kept and noted as the pass's last happening. What set it returns at
 // once, and the rest of the pass does not run: a lost last ball leaves the bricks and the clock
 // of that step as they were, and an Escape leaves the events behind it in the queue.
@@ -75,9 +70,5 @@ std::string game_time_played();
 // The same time in ms, and any such time in the score line's words.
 std::uint32_t game_played_ms();
 std::string game_time_text(std::uint32_t played_ms);
-
-// One pass of the loop's logic: every pending event, then one simulation step. Returns how the
-// pass ended play, or none.
-play_ending game_update();
 
 } // namespace cirkulon

@@ -1,12 +1,13 @@
 // graphic.cpp: the frame: the fixed OpenGL state, the drawing order of a frame and the warm-up.
 #include "graphic.hpp"
 
-#include "bonus.hpp"
+#include "bonus_display.hpp"
 #include "camera.hpp"
+#include "field_display.hpp"
 #include "game.hpp"
 #include "map.hpp"
 #include "overlay.hpp"
-#include "pause.hpp"
+#include "pause_display.hpp"
 #include "platform.hpp"
 #include "platform_window.hpp"
 #include "player.hpp"
@@ -222,7 +223,5 @@ void graphic_show_frame() {
     glFlush();
     platform_window_swap();
 }
-
-void graphic_update() {}
 
 } // namespace cirkulon

@@ -44,7 +44,4 @@ void graphic_display();
 void graphic_draw_frame();
 void graphic_show_frame();
 
-// Part of every pass of the loop; there is nothing to update.
-void graphic_update();
-
 } // namespace cirkulon

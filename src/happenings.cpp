@@ -1,8 +1,6 @@
 // happenings.cpp: noting what happened in a pass, and the words that name it.
 #include "happenings.hpp"
 
-#include "timeline.hpp"
-
 namespace cirkulon {
 
 namespace {
@@ -54,7 +52,7 @@ std::string word_for(const happening &what) {
     case happening_kind::mute_released:
         return "mute-up";
     case happening_kind::play_ended:
-        return std::string("end:") + timeline_ending_word(timeline_ending_for(what.ending));
+        return std::string("end:") + play_ending_word(what.ending);
     }
     return "?";
 }

@@ -1,8 +1,8 @@
 // main.cpp: the command line, and the choice of what to run: the game, or a recording's playback.
 #include "options.hpp"
 #include "platform.hpp"
-#include "platform_window.hpp"
 #include "platform_process.hpp"
+#include "platform_window.hpp"
 #include "playback.hpp"
 #include "score_listing.hpp"
 #include "score_store.hpp"

@@ -1,4 +1,4 @@
-// map.cpp: building the field at start-up and drawing its contents.
+// map.cpp: building the field at start-up, and releasing it when the next game begins.
 #include "map.hpp"
 
 #include "bricker.hpp"
@@ -51,11 +51,6 @@ void map_create() {
     const player &paddle = *g_game->players[0];
     roller_create(static_cast<float>(static_cast<double>(paddle.r) - kBallInsidePaddle),
                   paddle.theta, paddle.phi, 1.0f, 0.0f, 0.0f);
-}
-
-void map_display() {
-    roller_display();
-    bricker_display();
 }
 
 void map_release() {

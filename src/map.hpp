@@ -21,9 +21,6 @@ struct map {
 // record, map stays empty and play cannot start.
 void map_create();
 
-// Draws the balls, then the bricks.
-void map_display();
-
 // Releases the field with every brick and ball in its lists, once its game is over and the next
 // one begins; map is then empty.
 void map_release();

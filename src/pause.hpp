@@ -24,9 +24,4 @@ bool pause_is_leaving(const SDL_ActiveEvent &event);
 // back does not. The turn flags and the held pause key are let go.
 void pause_window_left();
 
-// Over the frozen frame, dimmed, a dark panel with PAUSED and how to go on in large white
-// stroke letters, laid out on a 640x480 picture stretched over the viewport: plain wide lines
-// in a picture of 640x480, the overlay's smooth strokes, as heavy, in any other.
-void pause_display();
-
 } // namespace cirkulon

@@ -1,4 +1,4 @@
-// player.cpp: the paddle: creation, turning, the size bonus's end, drawing.
+// player.cpp: the paddle: creation, turning and the size bonus's end.
 #include "player.hpp"
 
 #include "bonus.hpp"
@@ -6,20 +6,10 @@
 #include "happenings.hpp"
 #include "platform.hpp"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <new>
 
 namespace cirkulon {
-
-namespace {
-
-constexpr float kBoxDepth = 1.0f;  // the box reaches this far outward from the ring
-constexpr float kBoxBottom = 0.4f; // heights of the box's bottom and top faces
-constexpr float kBoxTop = 1.1f;
-
-} // namespace
 
 void player_create(int index) {
     player *paddle = new (std::nothrow) player{};
@@ -68,49 +58,6 @@ void player_update(int index) {
                                                           : bonus_kind::smaller});
         paddle.width = paddle.base_width;
     }
-}
-
-void player_display(int index) {
-    const player &paddle = *g_game->players[index];
-    const float r = paddle.r;
-    const float w = paddle.width;
-    const float outer = static_cast<float>(static_cast<double>(r) + kBoxDepth);
-
-    glPushMatrix();
-    // Local (0, y, r) lands on the paddle's pos; local +x runs the way theta grows.
-    glRotatef(static_cast<float>(static_cast<double>(paddle.theta) + 90.0), 0.0f, 1.0f, 0.0f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
-
-    // The over-bright 5 and 8 go to the GL as they are: they make the faces glow white.
-    // The two ends of the slab stay open.
-    glBegin(GL_QUADS);
-    glColor4f(5.0f, 5.0f, 5.0f, 0.2f); // inner face, towards the centre
-    glVertex3f(-w, kBoxBottom, r);
-    glVertex3f(-w, kBoxTop, r);
-    glVertex3f(w, kBoxTop, r);
-    glVertex3f(w, kBoxBottom, r);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.9f); // top
-    glVertex3f(w, kBoxTop, outer);
-    glVertex3f(w, kBoxTop, r);
-    glVertex3f(-w, kBoxTop, r);
-    glVertex3f(-w, kBoxTop, outer);
-    glColor4f(8.0f, 8.0f, 8.0f, 0.2f); // outer face
-    glVertex3f(-w, kBoxBottom, outer);
-    glVertex3f(-w, kBoxTop, outer);
-    glVertex3f(w, kBoxTop, outer);
-    glVertex3f(w, kBoxBottom, outer);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f); // bottom
-    glVertex3f(w, kBoxBottom, outer);
-    glVertex3f(w, kBoxBottom, r);
-    glVertex3f(-w, kBoxBottom, r);
-    glVertex3f(-w, kBoxBottom, outer);
-    glEnd();
-
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glPopMatrix();
 }
 
 } // namespace cirkulon

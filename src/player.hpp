@@ -34,7 +34,4 @@ void player_release(int index);
 // Turns the paddle by the turn flags, places it, and ends the size bonus when it is due.
 void player_update(int index);
 
-// Draws the paddle as a translucent box standing on the ring, facing the centre.
-void player_display(int index);
-
 } // namespace cirkulon

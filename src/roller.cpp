@@ -1,4 +1,4 @@
-// roller.cpp: the balls: creation, motion against the paddle, falling away, drawing.
+// roller.cpp: the balls: creation, motion against the paddle and the bricks, falling away.
 #include "roller.hpp"
 
 #include "bonus.hpp"
@@ -8,9 +8,6 @@
 #include "platform.hpp"
 #include "player.hpp"
 #include "roller_internal.hpp"
-#include "sphere_cache.hpp"
-
-#include <GL/gl.h>
 
 #include <array>
 #include <cmath>
@@ -27,11 +24,6 @@ constexpr double kBandInside = 2.0;      // the paddle band, in ball radii insid
 constexpr double kBandOutside = 3.0;     // ...and outside the ball's distance
 constexpr double kFallAwayBeyond = 2.0;  // past the paddle's ring by this, a ball falls away
 constexpr double kRemovalHeight = -30.0; // below this a ball is gone
-constexpr int kSphereSlices = 10;
-constexpr int kSphereStacks = 10;
-// Field units beyond a ball's radius that a ball must lie outside the view by to be skipped:
-// far more than any rounding of the vertices, so a skipped ball is one that would light nothing.
-constexpr double kViewMargin = 1.0;
 
 // One coordinate of the move: the product dir * s is rounded before dt multiplies it.
 float advance(float coordinate, float direction, float s) {
@@ -59,48 +51,6 @@ int is_collision(float a, float b, float h) {
         b = norm_angle(static_cast<float>(static_cast<double>(b) - back));
     }
     return (lo <= b && b <= hi) ? 1 : 0;
-}
-
-view_planes view_planes_of(const std::array<double, 16> &projection,
-                           const std::array<double, 16> &modelview) {
-    // Row i of clip = projection * modelview; element (row, column) sits at [column * 4 + row].
-    std::array<std::array<double, 4>, 4> row{};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            double sum = 0.0;
-            for (int k = 0; k < 4; ++k) {
-                sum += projection[k * 4 + i] * modelview[j * 4 + k];
-            }
-            row[i][j] = sum;
-        }
-    }
-    // A point is seen when -w <= x, y, z <= w in clip space: w + x >= 0, w - x >= 0, and so on.
-    view_planes view{};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int side = 0; side < 2; ++side) {
-            std::array<double, 4> &plane = view.planes[axis * 2 + side];
-            const double sign = side == 0 ? 1.0 : -1.0;
-            for (int j = 0; j < 4; ++j) {
-                plane[j] = row[3][j] + sign * row[axis][j];
-            }
-            const double length =
-                std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-            for (double &value : plane) {
-                value /= length;
-            }
-        }
-    }
-    return view;
-}
-
-bool sphere_outside_view(const view_planes &view, double x, double y, double z, double radius,
-                         double margin) {
-    for (const std::array<double, 4> &plane : view.planes) {
-        if (plane[0] * x + plane[1] * y + plane[2] * z + plane[3] < -(radius + margin)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void roller_create(float r, float theta, float phi, float dx, float dy, float dz) {
@@ -210,28 +160,6 @@ void roller_update() {
 
     if (field.rollers == nullptr) {
         game_end(play_ending::lost);
-    }
-}
-
-void roller_display() {
-    // A sphere is drawn inside the sphere through its vertices: one wholly outside the view
-    // is clipped away to the last triangle, so it is not drawn at all. At the ball limit about
-    // half the balls have fallen far out of the field, some thousands of units away.
-    std::array<double, 16> projection{};
-    std::array<double, 16> modelview{};
-    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
-    const view_planes view = view_planes_of(projection, modelview);
-    for (const roller *ball = g_game->map->rollers; ball != nullptr; ball = ball->next) {
-        if (sphere_outside_view(view, ball->pos.x, ball->pos.y, ball->pos.z, ball->radius,
-                                kViewMargin)) {
-            continue;
-        }
-        glPushMatrix();
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glTranslatef(ball->pos.x, ball->pos.y, ball->pos.z);
-        sphere_cache_draw(ball->radius, kSphereSlices, kSphereStacks);
-        glPopMatrix();
     }
 }
 

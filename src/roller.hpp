@@ -1,4 +1,4 @@
-// roller.hpp: the balls: record, creation, motion against the paddle, drawing.
+// roller.hpp: the balls: record, creation, motion against the paddle and the bricks.
 #pragma once
 
 #include "toolkit_sphere.hpp"
@@ -31,9 +31,6 @@ void roller_create(float r, float theta, float phi, float dx, float dy, float dz
 // Moves every ball, bounces it off the paddle, lets it sink or fall away and removes it once
 // it is far below. Ends play (lost) when no ball is left.
 void roller_update();
-
-// Draws every ball, head first.
-void roller_display();
 
 // Turns the ball away from a point: its new direction runs from the point through the ball's
 // stored position, max-normalised in the plane. A ball exactly on the point reverses instead.

@@ -2,6 +2,7 @@
 #include "runner.hpp"
 
 #include "game.hpp"
+#include "game_pass.hpp"
 
 namespace cirkulon {
 

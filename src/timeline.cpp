@@ -58,8 +58,6 @@ constexpr number_rule kAppState{"STATE", 0, std::numeric_limits<Uint8>::max()};
 constexpr number_rule kClockValue{"V", 0, kClockMax};
 constexpr number_rule kReadings{"N", 1, kClockMax};
 
-constexpr std::array<const char *, 4> kEndingWords{"escape", "window", "lost", "failed"};
-
 constexpr std::array<command_rule, 14> kRules{{
     {"clock",
      timeline_kind::clock,

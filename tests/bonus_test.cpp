@@ -2,6 +2,7 @@
 #include "bonus.hpp"
 
 #include "game_fixture.hpp"
+#include "game_pass.hpp"
 #include "happenings.hpp"
 #include "input.hpp"
 #include "physics.hpp"

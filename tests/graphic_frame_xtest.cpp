@@ -3,6 +3,7 @@
 #include "bricker.hpp"
 #include "camera.hpp"
 #include "fake_platform.hpp"
+#include "field_display.hpp"
 #include "game.hpp"
 #include "graphic.hpp"
 #include "map.hpp"

@@ -3,6 +3,7 @@
 
 #include "bonus.hpp"
 #include "game_fixture.hpp"
+#include "game_pass.hpp"
 #include "input.hpp"
 
 #include <gtest/gtest.h>

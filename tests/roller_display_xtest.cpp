@@ -2,6 +2,8 @@
 // was.
 #include "bricker.hpp"
 #include "fake_platform.hpp"
+#include "field_display.hpp"
+#include "field_display_internal.hpp"
 #include "game.hpp"
 #include "game_fixture.hpp"
 #include "graphic.hpp"
@@ -13,7 +15,6 @@
 #include "player.hpp"
 #include "replay.hpp"
 #include "roller.hpp"
-#include "roller_internal.hpp"
 #include "timeline.hpp"
 #include "window.hpp"
 
