@@ -1,16 +1,16 @@
 // literal_frame.hpp: the frame as it was first built, one glutSolidSphere call for every sphere.
 #pragma once
 
-#include "bricker.hpp"
-#include "field_display.hpp"
-#include "game.hpp"
-#include "graphic.hpp"
-#include "map.hpp"
-#include "player.hpp"
-#include "roller.hpp"
-#include "sphere_cache.hpp"
-#include "text.hpp"
-#include "window.hpp"
+#include "platform/window.hpp"
+#include "render/field_display.hpp"
+#include "render/graphic.hpp"
+#include "render/sphere_cache.hpp"
+#include "render/text.hpp"
+#include "rules/bricker.hpp"
+#include "rules/game.hpp"
+#include "rules/map.hpp"
+#include "rules/player.hpp"
+#include "rules/roller.hpp"
 
 #include <GL/gl.h>
 #include <GL/glut.h>

@@ -2,12 +2,12 @@
 // taken, the listener's share of a pass, and the step beside a device that mixes.
 #include "standing_field.hpp"
 
-#include "game.hpp"
-#include "happenings.hpp"
-#include "physics.hpp"
-#include "platform_audio.hpp"
-#include "sound.hpp"
-#include "sound_internal.hpp"
+#include "platform/platform_audio.hpp"
+#include "rules/game.hpp"
+#include "rules/happenings.hpp"
+#include "rules/physics.hpp"
+#include "sound/sound.hpp"
+#include "sound/sound_internal.hpp"
 
 #include <benchmark/benchmark.h>
 

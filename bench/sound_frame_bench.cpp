@@ -2,15 +2,16 @@
 // voice, and with the device paused, in turns: the sound's thread leaves the frame as it was.
 #include "standing_field.hpp"
 
-#include "game.hpp"
-#include "graphic.hpp"
-#include "input.hpp"
-#include "map.hpp"
-#include "physics.hpp"
-#include "platform_audio.hpp"
-#include "player.hpp"
-#include "sound.hpp"
-#include "sound_internal.hpp"
+#include "platform/platform_audio.hpp"
+#include "play/input.hpp"
+#include "render/graphic.hpp"
+#include "rules/game.hpp"
+#include "rules/map.hpp"
+#include "rules/map_setup.hpp"
+#include "rules/physics.hpp"
+#include "rules/player.hpp"
+#include "sound/sound.hpp"
+#include "sound/sound_internal.hpp"
 
 #include <GL/gl.h>
 

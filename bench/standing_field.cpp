@@ -1,12 +1,13 @@
 // standing_field.cpp: the benchmarks' fake clock and standing field.
 #include "standing_field.hpp"
 
-#include "game.hpp"
-#include "happenings.hpp"
-#include "map.hpp"
-#include "physics.hpp"
-#include "platform.hpp"
-#include "toolkit_sphere.hpp"
+#include "platform/platform.hpp"
+#include "rules/game.hpp"
+#include "rules/happenings.hpp"
+#include "rules/map.hpp"
+#include "rules/map_setup.hpp"
+#include "rules/physics.hpp"
+#include "rules/toolkit_sphere.hpp"
 
 #include <SDL.h>
 

@@ -2,9 +2,9 @@
 // pass, and the starting field with every brick standing and balls spread over the disc.
 #pragma once
 
-#include "bricker.hpp"
-#include "player.hpp"
-#include "roller.hpp"
+#include "rules/bricker.hpp"
+#include "rules/player.hpp"
+#include "rules/roller.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,16 +1,16 @@
 // step_bench.cpp: the cost of one simulation step over the standing starting field, by ball count.
 #include "standing_field.hpp"
 
-#include "bricker.hpp"
-#include "game.hpp"
-#include "happenings.hpp"
-#include "map.hpp"
-#include "physics.hpp"
-#include "platform.hpp"
-#include "player.hpp"
-#include "recorder.hpp"
-#include "roller.hpp"
-#include "runner.hpp"
+#include "platform/platform.hpp"
+#include "play/runner.hpp"
+#include "record/recorder.hpp"
+#include "rules/bricker.hpp"
+#include "rules/game.hpp"
+#include "rules/happenings.hpp"
+#include "rules/map.hpp"
+#include "rules/physics.hpp"
+#include "rules/player.hpp"
+#include "rules/roller.hpp"
 
 #include <benchmark/benchmark.h>
 

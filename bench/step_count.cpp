@@ -4,6 +4,20 @@
 //
 //   cirkulon-step-count BALLS count         40 steps, for callgrind to count (physics_update)
 //   cirkulon-step-count BALLS time ROUNDS   the median time of a step in each round of 40, in ns
+// The tree in folders by layer, or an earlier one with every module in src/ itself.
+#if __has_include("rules/game.hpp")
+#include "platform/platform.hpp"
+#include "rules/bricker.hpp"
+#include "rules/field_random.hpp"
+#include "rules/game.hpp"
+#include "rules/map.hpp"
+#include "rules/map_setup.hpp"
+#include "rules/physics.hpp"
+#include "rules/player.hpp"
+#include "rules/roller.hpp"
+#include "rules/toolkit_sphere.hpp"
+#define CIRKULON_FIELD_RANDOM 1
+#else
 #include "bricker.hpp"
 #include "game.hpp"
 #include "map.hpp"
@@ -14,6 +28,8 @@
 #include "toolkit_sphere.hpp"
 #if __has_include("field_random.hpp")
 #include "field_random.hpp"
+#define CIRKULON_FIELD_RANDOM 1
+#endif
 #endif
 
 #include <SDL.h>
@@ -78,7 +94,7 @@ standing_field build(int ball_count) {
     platform_set_hooks({fixed_ticks, no_event, no_exit});
     game_init();
     player_create(0);
-#if __has_include("field_random.hpp")
+#ifdef CIRKULON_FIELD_RANDOM
     field_random_seed(g_game->random, kFieldRandomUnseeded);
 #else
     std::srand(1); // the same field: the game's generator draws what the C library's rand does

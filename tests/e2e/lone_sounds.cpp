@@ -4,8 +4,8 @@
 // Run with SDL_AUDIODRIVER=disk, it leaves the sounds one after another in the driver's file,
 // each after more than kGapMs of silence, and prints the sounds' names in that order.
 
-#include "platform.hpp"
-#include "sound.hpp"
+#include "platform/platform.hpp"
+#include "sound/sound.hpp"
 
 #include <cstdint>
 #include <cstdio>

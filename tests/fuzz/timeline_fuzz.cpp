@@ -1,7 +1,7 @@
 // timeline_fuzz.cpp: any bytes given to the timeline reader, and what it accepts written back.
 // A recording is a file people send each other: whatever it holds, the reader must answer with
 // commands or with one faulty line, and the writer must give back the commands it read.
-#include "timeline.hpp"
+#include "record/timeline.hpp"
 
 #include <cstddef>
 #include <cstdint>

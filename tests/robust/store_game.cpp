@@ -12,13 +12,15 @@
 //                          SCORE DATE RECORDING"), or "damaged FAULT".
 //
 // The data directory is the store's own: XDG_DATA_HOME says where.
-#include "game.hpp"
-#include "platform.hpp"
-#include "recorder.hpp"
-#include "runner.hpp"
-#include "score_game_entry.hpp"
-#include "score_store.hpp"
-#include "scripted_platform.hpp"
+#include "platform/platform.hpp"
+#include "platform/scripted_platform.hpp"
+#include "play/runner.hpp"
+#include "record/recorder.hpp"
+#include "rules/game.hpp"
+#include "rules/game_summary.hpp"
+#include "scores/score_game_entry.hpp"
+#include "scores/score_recovery.hpp"
+#include "scores/score_store.hpp"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -53,8 +55,10 @@ void mark(const char *what) {
 int play(std::uint32_t last_ms) {
     game_init();
     score_store store;
-    score_store_open(store, std::time(nullptr));
-    score_store_tidying(store, true);
+    score_store_open(store);
+    score_recovery recovery;
+    score_recovery_begin(recovery, store, std::time(nullptr));
+    score_recovery_running(recovery, true);
     scripted_platform_reset();
     platform_set_hooks(scripted_platform_hooks(scripted_exit));
     platform_set_wall_clock(scripted_wall_ticks);
@@ -91,8 +95,10 @@ int play(std::uint32_t last_ms) {
 
 int check() {
     score_store store;
-    score_store_open(store, std::time(nullptr));
-    score_store_tidying(store, true);
+    score_store_open(store);
+    score_recovery recovery;
+    score_recovery_begin(recovery, store, std::time(nullptr));
+    score_recovery_running(recovery, true);
     std::set<std::string> names;
     if (DIR *listing = opendir(store.directory.c_str())) {
         while (const dirent *item = readdir(listing)) {

@@ -48,7 +48,7 @@ void fake_platform_install() {
 }
 
 void fake_platform_remove() {
-    platform_set_hooks(platform_sdl_hooks());
+    platform_set_hooks(platform_system_hooks());
     platform_set_wall_clock(nullptr);
 }
 

@@ -2,8 +2,8 @@
 // sees.
 #pragma once
 
-#include "platform.hpp"
-#include "scripted_platform.hpp"
+#include "platform/platform.hpp"
+#include "platform/scripted_platform.hpp"
 
 #include <cstdint>
 #include <deque>

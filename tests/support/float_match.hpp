@@ -1,7 +1,7 @@
 // float_match.hpp: bit-for-bit comparison of the game's 32-bit floats, with readable failures.
 #pragma once
 
-#include "toolkit_sphere.hpp"
+#include "rules/toolkit_sphere.hpp"
 
 #include <gtest/gtest.h>
 

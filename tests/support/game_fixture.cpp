@@ -1,9 +1,9 @@
 // game_fixture.cpp: building and releasing a game for the unit tests.
 #include "game_fixture.hpp"
 
-#include "camera.hpp"
-#include "graphic.hpp"
-#include "menu.hpp"
+#include "render/camera.hpp"
+#include "render/graphic.hpp"
+#include "screens/menu.hpp"
 
 #include <cstdlib>
 

@@ -1,12 +1,13 @@
 // game_fixture.hpp: a game record with paddle 0 and a field, on the fake platform, per test.
 #pragma once
 
-#include "bricker.hpp"
 #include "fake_platform.hpp"
-#include "game.hpp"
-#include "map.hpp"
-#include "player.hpp"
-#include "roller.hpp"
+#include "rules/bricker.hpp"
+#include "rules/game.hpp"
+#include "rules/map.hpp"
+#include "rules/map_setup.hpp"
+#include "rules/player.hpp"
+#include "rules/roller.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // record_match.hpp: a whole brick or ball compared to the bit, naming every value that differs.
 #pragma once
 
-#include "bricker.hpp"
 #include "float_match.hpp"
-#include "roller.hpp"
+#include "rules/bricker.hpp"
+#include "rules/roller.hpp"
 
 #include <gtest/gtest.h>
 

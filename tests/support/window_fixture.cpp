@@ -2,13 +2,14 @@
 #include "window_fixture.hpp"
 
 #include "fake_platform.hpp"
-#include "game.hpp"
 #include "game_fixture.hpp"
-#include "graphic.hpp"
-#include "input.hpp"
-#include "map.hpp"
-#include "physics.hpp"
-#include "player.hpp"
+#include "play/input.hpp"
+#include "render/graphic.hpp"
+#include "rules/game.hpp"
+#include "rules/map.hpp"
+#include "rules/map_setup.hpp"
+#include "rules/physics.hpp"
+#include "rules/player.hpp"
 
 #include <SDL.h>
 

@@ -1,11 +1,12 @@
 // replay.cpp: cirkulon-replay, play driven by a timeline or a recording through the game's own
 // runner, with no window.
-#include "replay.hpp"
-#include "game.hpp"
-#include "happenings.hpp"
-#include "options.hpp"
-#include "runner.hpp"
-#include "timeline.hpp"
+#include "record/replay.hpp"
+#include "play/runner.hpp"
+#include "programs/options.hpp"
+#include "record/timeline.hpp"
+#include "rules/game.hpp"
+#include "rules/game_summary.hpp"
+#include "rules/happenings.hpp"
 
 #include <getopt.h>
 

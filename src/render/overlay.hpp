@@ -1,0 +1,52 @@
+// overlay.hpp: dark panels and lines of words over the finished frame, smooth at any size.
+#pragma once
+
+#include <cstdint>
+
+namespace cirkulon {
+
+// freeglut's two stroke fonts. Their capitals (and digits) stand this many units tall on the
+// baseline.
+constexpr double kOverlayCapUnits = 100.0;
+
+enum class overlay_font : std::uint8_t {
+    roman,      // letters of their own widths
+    mono_roman, // every character as wide: numbers that change keep their place
+};
+
+enum class overlay_align : std::uint8_t { left, centre, right };
+
+struct overlay_colour {
+    float r, g, b, a; // 0 to 1; a scales the letters' coverage
+};
+
+// How a line of words looks, in pixels of the game's 640x480 picture: the pen grows with it.
+struct overlay_pen {
+    double cap_height; // from the baseline to the top of a capital
+    double stroke;     // the strokes' width; their ends and joints are round
+    overlay_font font = overlay_font::roman;
+    double narrowing = 1.0; // the letters' width against the font's own (0.7: narrower)
+};
+
+// Begins drawing over the frame: from here on, coordinates are pixels of the game's 640x480
+// picture stretched over the viewport (the fitted picture), y counting up from its bottom.
+// Depth, lighting and texturing are off, blending on. overlay_end gives back every bit of GL
+// state the overlay changed, so the frame after it is drawn as if nothing had been shown.
+void overlay_begin();
+void overlay_end();
+
+// A black quad of the given opacity, blended over what is there.
+void overlay_panel(double left, double bottom, double right, double top, float alpha);
+
+// A line of words on the baseline, its left end, middle or right end at x. Characters outside
+// the fonts' ASCII are left out. The strokes are drawn as their exact coverage of each window
+// pixel, so the letters are as smooth at 320x240 as in full screen. Lines of one colour are
+// drawn together, as one image, at the next panel, line of another colour or overlay_end.
+void overlay_text(const char *text, double x, double baseline, const overlay_pen &pen,
+                  overlay_colour colour, overlay_align align);
+
+// The width the line takes, in picture pixels, from its first character's origin to the end
+// of its last character's advance. Needs no overlay_begin.
+double overlay_text_width(const char *text, const overlay_pen &pen);
+
+} // namespace cirkulon
