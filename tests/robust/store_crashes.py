@@ -114,10 +114,12 @@ def end_of_game_calls(game, data):
     return [(name, rank, f"{name}({args[:100]}") for name, rank, args in phase]
 
 
-def kill_at(game, filled, data, name, rank, place):
+def kill_at(game, filled, data, name, rank, nth):
     """Runs the game on a copy of the filled data directory, killed at the rank-th call of
-    `name`, which should be the place-th call of its end-of-game write: true when it was. A build whose run-time makes calls of its own (the
-    sanitizers' read their maps now and then) may put the kill elsewhere: it is tried again."""
+    `name`, which should be the nth call of that name in its end-of-game write: true when it
+    was. The calls of other names around it are not counted: the sanitizers' allocator maps
+    memory of its own now and then, at places that follow the lengths of the paths. A build
+    whose run-time makes calls of that very name may put the kill elsewhere: it is tried again."""
     for _ in range(KILL_TRIES):
         if os.path.exists(data):
             shutil.rmtree(data)
@@ -126,8 +128,11 @@ def kill_at(game, filled, data, name, rank, place):
             run([*SAME_LAYOUT, "strace", "-f", "-qq", "-o", trace.name,
                  f"--inject={name}:signal=KILL:when={rank}", game, "play", str(GAME_MS)], data)
             calls, killed = game_calls(trace.read())
-        if killed and any(BEGINS in args for _, _, args in calls) and \
-                len(end_of_game_write(calls)) == place + 1:
+        if not killed or not any(BEGINS in args for _, _, args in calls):
+            continue
+        write = end_of_game_write(calls)
+        if write and write[-1][0] == name and \
+                sum(1 for called, _, _ in write if called == name) == nth:
             return True
     return False
 
@@ -154,7 +159,8 @@ def check_kills(game):
         for place, (name, rank, shown) in enumerate(calls):
             data = os.path.join(scratch, f"{name}-{rank}")
             where = f"killed at {shown}: "
-            if not kill_at(game, filled, data, name, rank, place):
+            nth = sum(1 for called, _, _ in calls[:place + 1] if called == name)
+            if not kill_at(game, filled, data, name, rank, nth):
                 faults.append(where + f"the game could not be killed there in {KILL_TRIES} runs")
                 continue
             files, entries, damaged, said = check(game, data)
