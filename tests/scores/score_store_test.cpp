@@ -28,7 +28,7 @@ namespace {
 
 // A start-up as the game's, waiting for its tidying to end: the table it showed.
 score_table open_tidied(score_store &store, std::int64_t now) {
-    const score_table shown = score_store_open(store);
+    score_table shown = score_store_open(store);
     score_recovery recovery;
     score_recovery_begin(recovery, store, now);
     score_recovery_running(recovery, true);
