@@ -1,4 +1,4 @@
-// game.hpp: the game record, the root of all state, play's end and the score line's words.
+// game.hpp: the game record, the root of all of play's state.
 #pragma once
 
 #include "platform/platform.hpp"
