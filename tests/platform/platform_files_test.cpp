@@ -3,6 +3,8 @@
 // files taken by one process alone.
 #include "platform/platform_files.hpp"
 
+#include "text_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,16 +24,8 @@
 namespace cirkulon {
 namespace {
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::read_file;
+using testing::write_file;
 
 // A directory of its own for each test, removed afterwards.
 class PlatformFilesTest : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "record/replay.hpp"
 #include "record/timeline.hpp"
 
+#include "text_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -27,19 +29,6 @@ namespace cirkulon::testing {
 namespace {
 
 constexpr int kHeaderLines = 4;
-
-std::string read_file(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr);
-    std::string text;
-    if (file != nullptr) {
-        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-            text += static_cast<char>(c);
-        }
-        std::fclose(file);
-    }
-    return text;
-}
 
 bool exists(const std::string &path) {
     struct stat file {};

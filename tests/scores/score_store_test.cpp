@@ -4,6 +4,8 @@
 #include "scores/score_recovery.hpp"
 #include "scores/score_store.hpp"
 
+#include "text_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -26,6 +28,9 @@
 namespace cirkulon {
 namespace {
 
+using testing::read_file;
+using testing::write_file;
+
 // A start-up as the game's, waiting for its tidying to end: the table it showed.
 score_table open_tidied(score_store &store, std::int64_t now) {
     score_table shown = score_store_open(store);
@@ -33,17 +38,6 @@ score_table open_tidied(score_store &store, std::int64_t now) {
     score_recovery_begin(recovery, store, now);
     score_recovery_running(recovery, true);
     return shown;
-}
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::set<std::string> names_in(const std::string &directory) {
