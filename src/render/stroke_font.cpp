@@ -204,9 +204,11 @@ class path_reader {
 
     void arc(double cx, double cy, double rx, double ry, double from, double to_degrees) {
         const double sweep = to_degrees - from;
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / kArcStepDegrees)));
+        const int steps =
+            std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / kArcStepDegrees)));
         for (int i = 0; i <= steps; ++i) {
-            const double degrees = from + sweep * static_cast<double>(i) / static_cast<double>(steps);
+            const double degrees =
+                from + sweep * static_cast<double>(i) / static_cast<double>(steps);
             const double radians = degrees * std::numbers::pi / 180.0;
             to(cx + rx * std::cos(radians), cy + ry * std::sin(radians));
         }
@@ -243,7 +245,9 @@ void make_mono(std::span<const stroke_segment> roman, std::vector<stroke_segment
         high = std::max({high, static_cast<double>(s.x0), static_cast<double>(s.x1)});
     }
     const double shift = (kMonoAdvance - (high - low)) / 2.0 - low;
-    const auto place = [shift](float x) { return static_cast<float>(static_cast<double>(x) + shift); };
+    const auto place = [shift](float x) {
+        return static_cast<float>(static_cast<double>(x) + shift);
+    };
     for (const stroke_segment &s : roman) {
         out.push_back({place(s.x0), s.y0, place(s.x1), s.y1});
     }
@@ -272,9 +276,9 @@ std::array<stroke_face, 2> make_faces() {
         roman.glyphs[i] = {std::span(roman.segments)
                                .subspan(roman_starts[i], roman_starts[i + 1] - roman_starts[i]),
                            static_cast<float>(kRoman[i].advance)};
-        mono.glyphs[i] = {std::span(mono.segments)
-                              .subspan(mono_starts[i], mono_starts[i + 1] - mono_starts[i]),
-                          static_cast<float>(kMonoAdvance)};
+        mono.glyphs[i] = {
+            std::span(mono.segments).subspan(mono_starts[i], mono_starts[i + 1] - mono_starts[i]),
+            static_cast<float>(kMonoAdvance)};
     }
     return faces;
 }

@@ -25,16 +25,16 @@ struct kept_image {
 };
 
 kept_image keep(const overlay_image &image) {
-    const auto bytes = static_cast<std::size_t>(image.width) *
-                       static_cast<std::size_t>(image.height) * 4;
+    const auto bytes =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
     return {image.left, image.bottom, image.width, image.height,
             std::vector<std::uint8_t>(image.rgba, image.rgba + bytes)};
 }
 
 const std::uint8_t *pixel_at(const kept_image &image, int window_x, int window_y) {
-    const auto index = static_cast<std::size_t>(window_y - image.bottom) *
-                           static_cast<std::size_t>(image.width) +
-                       static_cast<std::size_t>(window_x - image.left);
+    const auto index =
+        static_cast<std::size_t>(window_y - image.bottom) * static_cast<std::size_t>(image.width) +
+        static_cast<std::size_t>(window_x - image.left);
     return &image.rgba[index * 4];
 }
 
