@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <numbers>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace cirkulon {
@@ -143,94 +144,94 @@ struct stroke_face {
     std::array<stroke_glyph, kCharacters> glyphs;
 };
 
-// Reads a path into its segments, appended to `out`.
-class path_reader {
-  public:
-    path_reader(std::string_view path, std::vector<stroke_segment> &out) : rest_(path), out_(out) {}
-
-    void read() {
-        while (skip_spaces()) {
-            const char c = rest_.front();
-            if (c == ';') {
-                rest_.remove_prefix(1);
-                lift();
-            } else if (c == 'A') {
-                rest_.remove_prefix(1);
-                std::array<double, 6> a{};
-                for (double &value : a) {
-                    value = number();
-                }
-                arc(a[0], a[1], a[2], a[3], a[4], a[5]);
-            } else {
-                const double x = number();
-                const double y = number();
-                to(x, y);
-            }
-        }
-        lift();
-    }
-
-  private:
-    bool skip_spaces() {
-        while (!rest_.empty() && rest_.front() == ' ') {
-            rest_.remove_prefix(1);
-        }
-        return !rest_.empty();
-    }
-
-    // Locale-free, unlike strtod.
-    double number() {
-        skip_spaces();
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
-        rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
-        return value;
-    }
-
-    void to(double x, double y) {
-        if (drawing_) {
-            if (x != x_ || y != y_) {
-                out_.push_back({static_cast<float>(x_), static_cast<float>(y_),
-                                static_cast<float>(x), static_cast<float>(y)});
-                drew_ = true;
-            }
-        } else {
-            drawing_ = true;
-            drew_ = false;
-        }
-        x_ = x;
-        y_ = y;
-    }
-
-    void arc(double cx, double cy, double rx, double ry, double from, double to_degrees) {
-        const double sweep = to_degrees - from;
-        const int steps =
-            std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / kArcStepDegrees)));
-        for (int i = 0; i <= steps; ++i) {
-            const double degrees =
-                from + sweep * static_cast<double>(i) / static_cast<double>(steps);
-            const double radians = degrees * std::numbers::pi / 180.0;
-            to(cx + rx * std::cos(radians), cy + ry * std::sin(radians));
-        }
-    }
-
-    // A stroke of one point is a dot: a segment of no length, drawn as a round blot.
-    void lift() {
-        if (drawing_ && !drew_) {
-            const auto x = static_cast<float>(x_);
-            const auto y = static_cast<float>(y_);
-            out_.push_back({x, y, x, y});
-        }
-        drawing_ = false;
-    }
-
-    std::string_view rest_;
-    std::vector<stroke_segment> &out_;
-    bool drawing_ = false; // a stroke is under way, at (x_, y_)
-    bool drew_ = false;    // it has a segment
-    double x_ = 0.0;
-    double y_ = 0.0;
+// The pen that draws a path: where it stands, once down, and whether its stroke has a segment.
+struct path_pen {
+    bool down = false;
+    bool drew = false;
+    double x = 0.0;
+    double y = 0.0;
 };
+
+void pen_to(path_pen &pen, double x, double y, std::vector<stroke_segment> &out) {
+    if (!pen.down) {
+        pen.down = true;
+        pen.drew = false;
+    } else if (x != pen.x || y != pen.y) {
+        out.push_back({static_cast<float>(pen.x), static_cast<float>(pen.y), static_cast<float>(x),
+                       static_cast<float>(y)});
+        pen.drew = true;
+    }
+    pen.x = x;
+    pen.y = y;
+}
+
+void pen_arc(path_pen &pen, const std::array<double, 6> &arc, std::vector<stroke_segment> &out) {
+    const auto [cx, cy, rx, ry, from, to] = arc;
+    const double sweep = to - from;
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / kArcStepDegrees)));
+    for (int i = 0; i <= steps; ++i) {
+        const double degrees = from + sweep * static_cast<double>(i) / static_cast<double>(steps);
+        const double radians = degrees * std::numbers::pi / 180.0;
+        pen_to(pen, cx + rx * std::cos(radians), cy + ry * std::sin(radians), out);
+    }
+}
+
+// A stroke of one point is a dot: a segment of no length, drawn as a round blot.
+void pen_lift(path_pen &pen, std::vector<stroke_segment> &out) {
+    if (pen.down && !pen.drew) {
+        const auto x = static_cast<float>(pen.x);
+        const auto y = static_cast<float>(pen.y);
+        out.push_back({x, y, x, y});
+    }
+    pen.down = false;
+}
+
+// The next number of the path, read whatever the locale (unlike strtod); false when there is
+// none.
+bool read_number(std::string_view &rest, double &value) {
+    while (!rest.empty() && rest.front() == ' ') {
+        rest.remove_prefix(1);
+    }
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    return error == std::errc();
+}
+
+// The path's strokes, appended to `out`. A path that stops making sense stops there.
+void read_path(std::string_view rest, std::vector<stroke_segment> &out) {
+    path_pen pen;
+    while (true) {
+        while (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        if (rest.empty()) {
+            break;
+        }
+        if (rest.front() == ';') {
+            rest.remove_prefix(1);
+            pen_lift(pen, out);
+        } else if (rest.front() == 'A') {
+            rest.remove_prefix(1);
+            std::array<double, 6> arc{};
+            bool whole = true;
+            for (double &value : arc) {
+                whole = whole && read_number(rest, value);
+            }
+            if (!whole) {
+                break;
+            }
+            pen_arc(pen, arc, out);
+        } else {
+            double x = 0.0;
+            double y = 0.0;
+            if (!read_number(rest, x) || !read_number(rest, y)) {
+                break;
+            }
+            pen_to(pen, x, y, out);
+        }
+    }
+    pen_lift(pen, out);
+}
 
 // The fixed face: each proportional character with its ink centred in the fixed advance, which
 // is wider than any.
@@ -262,7 +263,7 @@ std::array<stroke_face, 2> make_faces() {
     std::array<std::size_t, kCharacters + 1> mono_starts{};
     for (std::size_t i = 0; i < kCharacters; ++i) {
         roman_starts[i] = roman.segments.size();
-        path_reader(kRoman[i].path, roman.segments).read();
+        read_path(kRoman[i].path, roman.segments);
     }
     roman_starts[kCharacters] = roman.segments.size();
     for (std::size_t i = 0; i < kCharacters; ++i) {
