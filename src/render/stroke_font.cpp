@@ -19,9 +19,6 @@ constexpr unsigned char kFirstCharacter = 32;
 constexpr unsigned char kLastCharacter = 126;
 constexpr std::size_t kCharacters = kLastCharacter - kFirstCharacter + 1;
 
-// The fixed face's advance, freeglut's: the counters are laid out by it.
-constexpr double kMonoAdvance = 104.76;
-
 // An arc is drawn as chords of at most this many degrees: at the largest words on the largest
 // screens they stay within a quarter of a pixel of the curve.
 constexpr double kArcStepDegrees = 10.0;
@@ -245,7 +242,7 @@ void make_mono(std::span<const stroke_segment> roman, std::vector<stroke_segment
         low = std::min({low, static_cast<double>(s.x0), static_cast<double>(s.x1)});
         high = std::max({high, static_cast<double>(s.x0), static_cast<double>(s.x1)});
     }
-    const double shift = (kMonoAdvance - (high - low)) / 2.0 - low;
+    const double shift = (kOverlayMonoAdvance - (high - low)) / 2.0 - low;
     const auto place = [shift](float x) {
         return static_cast<float>(static_cast<double>(x) + shift);
     };
@@ -279,7 +276,7 @@ std::array<stroke_face, 2> make_faces() {
                            static_cast<float>(kRoman[i].advance)};
         mono.glyphs[i] = {
             std::span(mono.segments).subspan(mono_starts[i], mono_starts[i + 1] - mono_starts[i]),
-            static_cast<float>(kMonoAdvance)};
+            static_cast<float>(kOverlayMonoAdvance)};
     }
     return faces;
 }

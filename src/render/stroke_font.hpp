@@ -10,6 +10,10 @@ namespace cirkulon {
 // descenders reach about a third of it below.
 constexpr double kOverlayCapUnits = 100.0;
 
+// The fixed face's advance, by which the counters are laid out: freeglut's to two decimals (its
+// own is 104.762).
+constexpr double kOverlayMonoAdvance = 104.76;
+
 // The two faces, printable ASCII (32 to 126) each.
 enum class overlay_font : std::uint8_t {
     roman,      // letters of their own widths

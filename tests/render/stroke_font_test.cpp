@@ -12,7 +12,6 @@ namespace {
 
 constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kLastPrintable = 126;
-constexpr float kMonoAdvance = 104.76f; // freeglut's fixed face: the counters' spacing needs it
 
 // How far a character's middle lines reach, in font units.
 struct ink {
@@ -101,17 +100,17 @@ TEST(StrokeFont, LettersStandBetweenTheirLines) {
     }
 }
 
-// The fixed face spaces every character as freeglut's did, the number the counters are laid
-// out by, each with its ink in the middle of its place: a changing number's digits keep their
+// The fixed face spaces every character by one advance, the counters' spacing, each with its ink
+// in the middle of its place: a changing number's digits keep their
 // places and stand evenly.
 TEST(StrokeFont, TheFixedFaceCentresEveryCharacterInOneAdvance) {
     for (unsigned char c = kFirstPrintable; c <= kLastPrintable; ++c) {
         SCOPED_TRACE(shown(c));
         const stroke_glyph &glyph = stroke_font_glyph(overlay_font::mono_roman, c);
-        EXPECT_EQ(glyph.advance, kMonoAdvance);
+        EXPECT_EQ(glyph.advance, static_cast<float>(kOverlayMonoAdvance));
         if (!glyph.segments.empty()) {
             const ink reach = ink_of(glyph);
-            EXPECT_NEAR((reach.left + reach.right) / 2.0, kMonoAdvance / 2.0, 0.01);
+            EXPECT_NEAR((reach.left + reach.right) / 2.0, kOverlayMonoAdvance / 2.0, 0.01);
         }
     }
     // The proportional face's own widths, wide and narrow.

@@ -74,5 +74,15 @@ TEST_F(FontWidths, TheGamesLinesKeepTheirWidths) {
     }
 }
 
+// The fixed face's advance is freeglut's within a hundredth of a unit, for every printable
+// character: the counters, laid out by it, stand where they always did.
+TEST_F(FontWidths, TheFixedFaceAdvancesAsFreeglutsDoes) {
+    for (unsigned char c = ' '; c <= '~'; ++c) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c)));
+        EXPECT_NEAR(stroke_font_glyph(overlay_font::mono_roman, c).advance,
+                    glutStrokeWidthf(GLUT_STROKE_MONO_ROMAN, c), 0.01);
+    }
+}
+
 } // namespace
 } // namespace cirkulon::testing
