@@ -1,4 +1,4 @@
-// overlay.cpp: panels and words over the frame: freeglut's strokes, drawn as their coverage.
+// overlay.cpp: panels and words over the frame, in GL: the words' image, freeglut's strokes taken.
 #include "render/overlay.hpp"
 
 #include "platform/window.hpp"
@@ -6,51 +6,30 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace cirkulon {
 
 namespace {
 
-// A straight piece of a stroke.
-struct overlay_segment {
-    float x0, y0, x1, y1;
-};
-
-// A piece of a line waiting to be drawn, in window pixels, with its pen's half-width.
-struct overlay_stroke {
-    overlay_segment at;
-    float half_width;
-};
-
-// A character's strokes, in font units from its origin on the baseline.
-struct overlay_glyph {
-    bool taken;          // its strokes have been taken from freeglut
-    float advance;       // font units to the next character's origin
-    std::uint32_t first; // its segments in overlay_memory::strokes
-    std::uint32_t count;
+// A character of freeglut's, its strokes taken once.
+struct freeglut_glyph {
+    bool taken;
+    std::vector<stroke_segment> segments;
+    stroke_glyph glyph; // its segments and advance
 };
 
 constexpr std::size_t kOverlayCharacters = 128; // the fonts' characters: ASCII
 
-// What the overlay keeps between frames, for the whole run: each character's strokes, taken from
-// freeglut once (they belong to no GL context), and the working memory of the words, which only
-// grows.
+// What the overlay keeps between frames, for the whole run: where its characters come from,
+// freeglut's characters as they are taken (they belong to no GL context), and the words.
 struct overlay_memory {
-    std::array<std::array<overlay_glyph, kOverlayCharacters>, 2> glyphs; // by font
-    std::vector<overlay_segment> strokes;                                // of every glyph taken
-    std::vector<float> feedback;         // GL's feedback of one character
-    std::vector<overlay_stroke> waiting; // the lines written since the last drawing
-    overlay_colour waiting_colour;       // theirs
-    std::vector<float> coverage;         // per pixel of the words' box, 0 to 1
-    std::vector<std::uint8_t> pixels;    // the words' RGBA pixels
-    std::array<int, 4> viewport;         // the picture in window pixels, as GL has it
+    overlay_glyph_source source = overlay_glyph_source::freeglut;
+    std::array<std::array<freeglut_glyph, kOverlayCharacters>, 2> glyphs; // by font
+    std::vector<float> feedback; // GL's feedback of one character
+    overlay_words words;
 };
 
 // A character is taken by GL's feedback, which hands back the lines freeglut draws after the
@@ -60,10 +39,6 @@ struct overlay_memory {
 constexpr double kFeedbackScale = 256.0;
 constexpr GLsizei kFeedbackView = 512;
 constexpr std::size_t kFeedbackFloats = 16384; // the largest glyph needs under a thousand
-
-// The coverage falls from full to none over one pixel across the stroke's edge: a pixel whose
-// centre lies on the edge is half covered.
-constexpr double kEdgeReach = 0.5;
 
 void *font_handle(overlay_font font) {
     return font == overlay_font::roman ? GLUT_STROKE_ROMAN : GLUT_STROKE_MONO_ROMAN;
@@ -77,9 +52,10 @@ overlay_memory &memory() {
 
 // The lines of one character, as the feedback of a GL_2D buffer holds them: a token, then
 // its vertices' x and y.
-void read_feedback(overlay_memory &m, GLint floats) {
-    const auto at = [&m](GLint i) {
-        return static_cast<double>(m.feedback[static_cast<std::size_t>(i)]);
+void read_feedback(const std::vector<float> &feedback, GLint floats,
+                   std::vector<stroke_segment> &segments) {
+    const auto at = [&feedback](GLint i) {
+        return static_cast<double>(feedback[static_cast<std::size_t>(i)]);
     };
     const auto unit = [](double window) { return static_cast<float>(window - kFeedbackScale); };
     GLint i = 0;
@@ -89,7 +65,7 @@ void read_feedback(overlay_memory &m, GLint floats) {
         case GL_LINE_TOKEN:
         case GL_LINE_RESET_TOKEN:
             if (i + 4 <= floats) {
-                m.strokes.push_back(
+                segments.push_back(
                     {unit(at(i)), unit(at(i + 1)), unit(at(i + 2)), unit(at(i + 3))});
             }
             i += 4;
@@ -110,7 +86,8 @@ void read_feedback(overlay_memory &m, GLint floats) {
 // The overlay's view: the picture's pixels over the viewport. Set anew after a character is
 // taken, rather than kept on the matrix stacks, which GL may make as shallow as two.
 void picture_view(const overlay_memory &m) {
-    glViewport(m.viewport[0], m.viewport[1], m.viewport[2], m.viewport[3]);
+    const std::array<int, 4> &viewport = m.words.viewport;
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluOrtho2D(0.0, kPictureWidth, 0.0, kPictureHeight);
@@ -120,16 +97,18 @@ void picture_view(const overlay_memory &m) {
 
 // The character's strokes, taken once: freeglut draws it in feedback mode, which draws nothing
 // and hands back its lines. The overlay's view is set back after.
-const overlay_glyph &glyph_of(overlay_font font, unsigned char c) {
+const stroke_glyph &freeglut_glyph_of(overlay_font font, unsigned char c) {
+    static const stroke_glyph none = {{}, 0.0f};
+    if (c >= kOverlayCharacters) {
+        return none;
+    }
     overlay_memory &m = memory();
-    overlay_glyph &g = m.glyphs[static_cast<std::size_t>(font)][c];
+    freeglut_glyph &g = m.glyphs[static_cast<std::size_t>(font)][c];
     if (g.taken) {
-        return g;
+        return g.glyph;
     }
     void *handle = font_handle(font);
     g.taken = true;
-    g.advance = glutStrokeWidthf(handle, c);
-    g.first = static_cast<std::uint32_t>(m.strokes.size());
     m.feedback.resize(kFeedbackFloats);
     glFeedbackBuffer(static_cast<GLsizei>(kFeedbackFloats), GL_2D, m.feedback.data());
     glRenderMode(GL_FEEDBACK);
@@ -145,97 +124,33 @@ const overlay_glyph &glyph_of(overlay_font font, unsigned char c) {
     picture_view(m);
     // An overflow (a negative count) leaves the character without strokes, but with its place.
     if (floats > 0) {
-        read_feedback(m, floats);
+        read_feedback(m.feedback, floats, g.segments);
     }
-    g.count = static_cast<std::uint32_t>(m.strokes.size()) - g.first;
-    return g;
+    g.glyph = {g.segments, glutStrokeWidthf(handle, c)};
+    return g.glyph;
 }
 
-double squared_distance(double px, double py, const overlay_segment &s) {
-    const double dx = static_cast<double>(s.x1) - static_cast<double>(s.x0);
-    const double dy = static_cast<double>(s.y1) - static_cast<double>(s.y0);
-    const double ax = px - static_cast<double>(s.x0);
-    const double ay = py - static_cast<double>(s.y0);
-    const double length2 = dx * dx + dy * dy;
-    double t = length2 > 0.0 ? (ax * dx + ay * dy) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = ax - t * dx;
-    const double ey = ay - t * dy;
-    return ex * ex + ey * ey;
+overlay_glyphs glyphs_of(overlay_glyph_source source) {
+    return source == overlay_glyph_source::own ? stroke_font_glyph : freeglut_glyph_of;
 }
 
-std::uint8_t channel(double value) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
-}
-
-// The waiting lines, as the union of round-ended strokes: each pixel is covered as far as its
-// centre lies inside a stroke's edge, within half a pixel. Drawn as one image from the pixel at
-// (left, bottom), blended; the pixels it does not cover are discarded, so the frame around the
-// words stays as it was to the bit.
+// The waiting lines, drawn as one image from the pixel at its bottom-left corner, blended; the
+// pixels it does not cover are discarded, so the frame around the words stays as it was to the
+// bit.
 void draw_waiting(overlay_memory &m) {
-    if (m.waiting.empty()) {
+    const overlay_image image = overlay_words_image(m.words);
+    if (image.rgba == nullptr) {
         return;
     }
-    double low_x = std::numeric_limits<double>::max();
-    double low_y = low_x;
-    double high_x = std::numeric_limits<double>::lowest();
-    double high_y = high_x;
-    for (const overlay_stroke &stroke : m.waiting) {
-        const overlay_segment &s = stroke.at;
-        const double reach = static_cast<double>(stroke.half_width) + kEdgeReach;
-        low_x = std::min(low_x, std::min(s.x0, s.x1) - reach);
-        low_y = std::min(low_y, std::min(s.y0, s.y1) - reach);
-        high_x = std::max(high_x, std::max(s.x0, s.x1) + reach);
-        high_y = std::max(high_y, std::max(s.y0, s.y1) + reach);
-    }
-    const auto left = static_cast<int>(std::floor(low_x));
-    const auto bottom = static_cast<int>(std::floor(low_y));
-    const int width = static_cast<int>(std::ceil(high_x)) - left + 1;
-    const int height = static_cast<int>(std::ceil(high_y)) - bottom + 1;
-    const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    m.coverage.assign(pixels, 0.0f);
-    for (const overlay_stroke &stroke : m.waiting) {
-        const overlay_segment &s = stroke.at;
-        const double edge = static_cast<double>(stroke.half_width) + kEdgeReach;
-        const auto column = [&](double x) { return static_cast<int>(std::floor(x)) - left; };
-        const auto row_of = [&](double y) { return static_cast<int>(std::floor(y)) - bottom; };
-        const int from_x = std::max(0, column(std::min(s.x0, s.x1) - edge));
-        const int to_x = std::min(width - 1, column(std::max(s.x0, s.x1) + edge));
-        const int from_y = std::max(0, row_of(std::min(s.y0, s.y1) - edge));
-        const int to_y = std::min(height - 1, row_of(std::max(s.y0, s.y1) + edge));
-        for (int y = from_y; y <= to_y; ++y) {
-            const double centre_y = bottom + y + 0.5;
-            float *row = &m.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-            for (int x = from_x; x <= to_x; ++x) {
-                const double d2 = squared_distance(left + x + 0.5, centre_y, s);
-                if (d2 < edge * edge) {
-                    const auto covered = static_cast<float>(std::min(1.0, edge - std::sqrt(d2)));
-                    row[x] = std::max(row[x], covered);
-                }
-            }
-        }
-    }
-    m.pixels.resize(pixels * 4);
-    const overlay_colour &colour = m.waiting_colour;
-    const std::uint8_t r = channel(colour.r);
-    const std::uint8_t g = channel(colour.g);
-    const std::uint8_t b = channel(colour.b);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t *p = &m.pixels[i * 4];
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-        p[3] = channel(static_cast<double>(m.coverage[i]) * static_cast<double>(colour.a));
-    }
-    m.waiting.clear();
     // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
     // moves it to the image's corner, wherever that lies, even off the window.
+    const std::array<int, 4> &viewport = m.words.viewport;
     glEnable(GL_ALPHA_TEST);
     glRasterPos2d(0.0, 0.0);
-    glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(left - m.viewport[0]),
-             static_cast<GLfloat>(bottom - m.viewport[1]), nullptr);
+    glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(image.left - viewport[0]),
+             static_cast<GLfloat>(image.bottom - viewport[1]), nullptr);
     // Rows of four bytes a pixel are aligned for any unpacking alignment.
-    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, m.pixels.data());
+    glDrawPixels(image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba);
     glDisable(GL_ALPHA_TEST);
 }
 
@@ -245,9 +160,13 @@ bool same_colour(const overlay_colour &a, const overlay_colour &b) {
 
 } // namespace
 
+void overlay_set_glyph_source(overlay_glyph_source source) {
+    memory().source = source;
+}
+
 void overlay_begin() {
     overlay_memory &m = memory();
-    glGetIntegerv(GL_VIEWPORT, m.viewport.data());
+    glGetIntegerv(GL_VIEWPORT, m.words.viewport.data());
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
                  GL_LINE_BIT | GL_VIEWPORT_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -284,50 +203,19 @@ void overlay_panel(double left, double bottom, double right, double top, float a
 void overlay_text(const char *text, double x, double baseline, const overlay_pen &pen,
                   overlay_colour colour, overlay_align align) {
     overlay_memory &m = memory();
-    const double width = overlay_text_width(text, pen);
-    double left = x;
-    if (align == overlay_align::centre) {
-        left = x - width / 2.0;
-    } else if (align == overlay_align::right) {
-        left = x - width;
-    }
-    // Picture pixels to window pixels, across and up; the fitted picture is 4:3 to a pixel.
-    const double across = m.viewport[2] / static_cast<double>(kPictureWidth);
-    const double up = m.viewport[3] / static_cast<double>(kPictureHeight);
-    const double unit = pen.cap_height / kOverlayCapUnits;
-    const double unit_across = unit * pen.narrowing * across;
-    const double unit_up = unit * up;
-    const double origin_x = m.viewport[0] + left * across;
-    const double origin_y = m.viewport[1] + baseline * up;
-    if (!same_colour(colour, m.waiting_colour)) {
+    if (!same_colour(colour, m.words.colour)) {
         draw_waiting(m);
-        m.waiting_colour = colour;
+        m.words.colour = colour;
     }
-    const auto half_width = static_cast<float>(pen.stroke * up / 2.0);
-    double advanced = 0.0; // font units
-    for (const char *c = text; *c != '\0'; ++c) {
-        const auto code = static_cast<unsigned char>(*c);
-        if (code >= kOverlayCharacters) {
-            continue;
-        }
-        const overlay_glyph &g = glyph_of(pen.font, code);
-        for (std::uint32_t i = g.first; i < g.first + g.count; ++i) {
-            const overlay_segment &s = m.strokes[i];
-            const auto place_x = [&](float u) {
-                return static_cast<float>(origin_x +
-                                          (advanced + static_cast<double>(u)) * unit_across);
-            };
-            const auto place_y = [&](float v) {
-                return static_cast<float>(origin_y + static_cast<double>(v) * unit_up);
-            };
-            m.waiting.push_back(
-                {{place_x(s.x0), place_y(s.y0), place_x(s.x1), place_y(s.y1)}, half_width});
-        }
-        advanced += static_cast<double>(g.advance);
-    }
+    overlay_words_add(m.words, text, x, baseline, pen, align, glyphs_of(m.source));
 }
 
 double overlay_text_width(const char *text, const overlay_pen &pen) {
+    const overlay_memory &m = memory();
+    if (m.source == overlay_glyph_source::own) {
+        return overlay_words_width(text, pen, stroke_font_glyph);
+    }
+    // freeglut's advances need no strokes taken, so no GL context either.
     void *handle = font_handle(pen.font);
     double units = 0.0;
     for (const char *c = text; *c != '\0'; ++c) {

@@ -1,32 +1,18 @@
 // overlay.hpp: dark panels and lines of words over the finished frame, smooth at any size.
 #pragma once
 
+#include "render/overlay_words.hpp"
+
 #include <cstdint>
 
 namespace cirkulon {
 
-// freeglut's two stroke fonts. Their capitals (and digits) stand this many units tall on the
-// baseline.
-constexpr double kOverlayCapUnits = 100.0;
+// Where the overlay's characters come from, chosen once at the start, before any word: freeglut's
+// stroke fonts, which the classic frame has always shown, or the game's own (stroke_font), which
+// needs no GLUT. Both have their capitals kOverlayCapUnits tall.
+enum class overlay_glyph_source : std::uint8_t { freeglut, own };
 
-enum class overlay_font : std::uint8_t {
-    roman,      // letters of their own widths
-    mono_roman, // every character as wide: numbers that change keep their place
-};
-
-enum class overlay_align : std::uint8_t { left, centre, right };
-
-struct overlay_colour {
-    float r, g, b, a; // 0 to 1; a scales the letters' coverage
-};
-
-// How a line of words looks, in pixels of the game's 640x480 picture: the pen grows with it.
-struct overlay_pen {
-    double cap_height; // from the baseline to the top of a capital
-    double stroke;     // the strokes' width; their ends and joints are round
-    overlay_font font = overlay_font::roman;
-    double narrowing = 1.0; // the letters' width against the font's own (0.7: narrower)
-};
+void overlay_set_glyph_source(overlay_glyph_source source);
 
 // Begins drawing over the frame: from here on, coordinates are pixels of the game's 640x480
 // picture stretched over the viewport (the fitted picture), y counting up from its bottom.

@@ -19,8 +19,6 @@ namespace {
 constexpr double kDigitHeight = 13.0;  // picture pixels
 constexpr double kDigitAdvance = 10.0; // picture pixels
 constexpr double kStrokeWidth = 2.0;   // picture pixels
-// freeglut's fixed-width stroke font: digits stand 104.76 units apart.
-constexpr double kStrokeDigitAdvance = 104.76;
 
 // The stroke digits with their ink as tall as the bitmap digits (the strokes' middle lines stand
 // a stroke's width shorter, half of it over and half under), at the same advance.
@@ -29,7 +27,7 @@ constexpr overlay_pen kStrokeDigits = {
     .cap_height = kStrokeDigitHeight,
     .stroke = kStrokeWidth,
     .font = overlay_font::mono_roman,
-    .narrowing = kDigitAdvance / (kStrokeDigitAdvance * kStrokeDigitHeight / kOverlayCapUnits)};
+    .narrowing = kDigitAdvance / (kOverlayMonoAdvance * kStrokeDigitHeight / kOverlayCapUnits)};
 
 } // namespace
 

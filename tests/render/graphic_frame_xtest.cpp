@@ -810,5 +810,57 @@ TEST_F(Frame, TheOverlayGivesBackTheGLState) {
     }
 }
 
+// With the game's own font, the overlay draws the words' image as overlay_words makes it without
+// GL: each pixel it covers blended over what was there, at the place it gives, and every other
+// pixel left as it was.
+TEST_F(Frame, TheOverlayDrawsTheOwnFontsImageWhereItSays) {
+    const char *line = "Wq&% 42";
+    const overlay_pen pen = {.cap_height = 30.0, .stroke = 3.0};
+    const overlay_colour ink = {1.0f, 0.8f, 0.2f, 0.9f};
+    const std::array<std::uint8_t, 3> ground = {64, 128, 192};
+    glClearColor(ground[0] / 255.0f, ground[1] / 255.0f, ground[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    overlay_set_glyph_source(overlay_glyph_source::own);
+    overlay_begin();
+    overlay_text(line, 320.0, 200.0, pen, ink, overlay_align::centre);
+    overlay_end();
+    overlay_set_glyph_source(overlay_glyph_source::freeglut);
+    const frame drawn = read_back_buffer();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    overlay_words words;
+    glGetIntegerv(GL_VIEWPORT, words.viewport.data());
+    words.colour = ink;
+    overlay_words_add(words, line, 320.0, 200.0, pen, overlay_align::centre, stroke_font_glyph);
+    const overlay_image image = overlay_words_image(words);
+    ASSERT_NE(image.rgba, nullptr);
+    int covered = 0;
+    int wrong = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            const int ix = x - image.left;
+            const int iy = y - image.bottom;
+            const bool inside = ix >= 0 && iy >= 0 && ix < image.width && iy < image.height;
+            const std::uint8_t *src =
+                inside ? &image.rgba[(static_cast<std::size_t>(iy) * image.width + ix) * 4]
+                       : nullptr;
+            const double alpha = src != nullptr ? src[3] / 255.0 : 0.0;
+            covered += alpha > 0.0 ? 1 : 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int got = drawn.rgb[(static_cast<std::size_t>(y) * drawn.width + x) * 3 +
+                                          static_cast<std::size_t>(channel)];
+                const double want = alpha > 0.0
+                                        ? src[channel] * alpha + ground[channel] * (1.0 - alpha)
+                                        : ground[channel];
+                // Blending rounds to a level either way; a pixel left alone is left to the bit.
+                wrong += std::abs(got - want) > (alpha > 0.0 ? 1.0 : 0.0) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(covered, 500);
+    EXPECT_EQ(wrong, 0);
+}
+
 } // namespace
 } // namespace cirkulon::testing
