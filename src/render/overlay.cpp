@@ -51,6 +51,7 @@ struct overlay_memory {
     std::vector<float> coverage;         // per pixel of the words' box, 0 to 1
     std::vector<std::uint8_t> pixels;    // the words' RGBA pixels
     std::array<int, 4> viewport;         // the picture in window pixels, as GL has it
+    const overlay_sink *sink;            // where the drawing goes; null: GL's fixed functions
 };
 
 // A character is taken by GL's feedback, which hands back the lines freeglut draws after the
@@ -228,6 +229,10 @@ void draw_waiting(overlay_memory &m) {
         p[3] = channel(static_cast<double>(m.coverage[i]) * static_cast<double>(colour.a));
     }
     m.waiting.clear();
+    if (m.sink != nullptr) {
+        m.sink->words(left, bottom, width, height, m.pixels.data());
+        return;
+    }
     // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
     // moves it to the image's corner, wherever that lies, even off the window.
     glEnable(GL_ALPHA_TEST);
@@ -245,9 +250,21 @@ bool same_colour(const overlay_colour &a, const overlay_colour &b) {
 
 } // namespace
 
+void overlay_use_sink(const overlay_sink *sink) {
+    memory().sink = sink;
+}
+
 void overlay_begin() {
     overlay_memory &m = memory();
     glGetIntegerv(GL_VIEWPORT, m.viewport.data());
+    if (m.sink != nullptr) {
+        // A character is taken through GL's feedback, which sets the matrices: they come back.
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        return;
+    }
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
                  GL_LINE_BIT | GL_VIEWPORT_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -272,11 +289,17 @@ void overlay_end() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    glPopAttrib();
+    if (memory().sink == nullptr) {
+        glPopAttrib();
+    }
 }
 
 void overlay_panel(double left, double bottom, double right, double top, float alpha) {
     draw_waiting(memory()); // the words written before it lie under it
+    if (memory().sink != nullptr) {
+        memory().sink->panel(left, bottom, right, top, alpha);
+        return;
+    }
     glColor4f(0.0f, 0.0f, 0.0f, alpha);
     glRectd(left, bottom, right, top);
 }

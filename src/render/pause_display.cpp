@@ -66,12 +66,8 @@ void smooth_line(const char *text, double baseline, double scale, double line_wi
                  {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::centre);
 }
 
-} // namespace
-
-void pause_display(const window_area &picture) {
-    // Whatever is changed here comes back with the overlay: the frame after the pause is drawn
-    // as if none had been shown.
-    overlay_begin();
+// The dimmed frame and the panel under the words.
+void panels() {
     overlay_panel(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
     const double half_panel =
         std::max(stroke_width(kPausedWord, kWordScale), stroke_width(kPausedHint, kHintScale)) /
@@ -79,12 +75,29 @@ void pause_display(const window_area &picture) {
         kPanelMargin;
     overlay_panel(kLayoutWidth / 2.0 - half_panel, kPanelBelow, kLayoutWidth / 2.0 + half_panel,
                   kPanelAbove, kPanelAlpha);
+}
+
+} // namespace
+
+void pause_display(const window_area &picture) {
+    // Whatever is changed here comes back with the overlay: the frame after the pause is drawn
+    // as if none had been shown.
+    overlay_begin();
+    panels();
     if (window_growth(picture) == 1.0) {
         designed_lines();
     } else {
         smooth_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth);
         smooth_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
     }
+    overlay_end();
+}
+
+void pause_display_smooth() {
+    overlay_begin();
+    panels();
+    smooth_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth);
+    smooth_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
     overlay_end();
 }
 
