@@ -2,6 +2,7 @@
 // paddle, and the overlay's panels and words as textured quads.
 #include "render/shader_renderer.hpp"
 
+#include "platform/window.hpp"
 #include "render/bonus_display.hpp"
 #include "render/camera.hpp"
 #include "render/field_display_internal.hpp"
@@ -236,6 +237,7 @@ struct shader_state {
     std::array<int, 4> viewport;
     std::vector<float> spheres;
     std::vector<float> flat_vertices;
+    text_bitmap_font counter_font; // the classic's digits, for a picture of 640x480
 };
 
 shader_state g_shader{};
@@ -479,8 +481,20 @@ void draw_counter(const matrix4 &view, float height, int value) {
     if (w <= 0.0 || std::abs(clip[0]) > w || std::abs(clip[1]) > w || std::abs(clip[2]) > w) {
         return;
     }
-    text_display_at((clip[0] / w + 1.0) / 2.0 * kPictureWidth,
-                    (clip[1] / w + 1.0) / 2.0 * kPictureHeight, value);
+    const double across = (clip[0] / w + 1.0) / 2.0;
+    const double up = (clip[1] / w + 1.0) / 2.0;
+    // In a picture of 640x480 the classic's bitmap digits, pixel for pixel; in any other, its
+    // smooth ones.
+    if (window_growth(g_game->graphic->picture) != 1.0) {
+        text_display_at(across * kPictureWidth, up * kPictureHeight, value);
+        return;
+    }
+    const std::array<int, 4> &at = g_shader.viewport;
+    const text_bitmap_image image = text_bitmap_counter(
+        g_shader.counter_font, at[0] + across * at[2], at[1] + up * at[3], value);
+    if (!image.rgba.empty()) {
+        words_to_sink(image.left, image.bottom, image.width, image.height, image.rgba.data());
+    }
 }
 
 void set_viewport() {
@@ -596,6 +610,7 @@ bool shader_renderer_create_from(const shader_sources &sources, std::string &why
         matrix_perspective(kFieldOfView, static_cast<double>(kAspect), kNearPlane, kFarPlane);
     s.previous_view = matrix_look_at(kStartEye, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0});
     camera_init();
+    s.counter_font = text_take_bitmap_font();
     warm_up();
     return true;
 }

@@ -6,9 +6,14 @@
 #include "platform/window.hpp"
 #include "render/overlay.hpp"
 
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace cirkulon {
@@ -31,7 +36,122 @@ constexpr overlay_pen kStrokeDigits = {
     .font = overlay_font::mono_roman,
     .narrowing = kDigitAdvance / (kStrokeDigitAdvance * kStrokeDigitHeight / kOverlayCapUnits)};
 
+// Where the font's characters are drawn to be taken, and the box read around each: larger
+// than any of the 18-point characters on either side of the raster position.
+constexpr int kTakeAt = 32;
+constexpr int kTakeBox = 64;
+constexpr const char *kCounterCharacters = "0123456789-";
+
+// GL places a bitmap from the raster position less its origin, floored, with this allowance.
+constexpr double kBitmapEpsilon = 0.0001;
+
+std::size_t glyph_index(char c) {
+    return c == '-' ? 10 : static_cast<std::size_t>(c - '0');
+}
+
 } // namespace
+
+text_bitmap_font text_take_bitmap_font() {
+    text_bitmap_font font{};
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> red(static_cast<std::size_t>(kTakeBox * kTakeBox));
+    for (const char *c = kCounterCharacters; *c != '\0'; ++c) {
+        text_bitmap_glyph &glyph = font.glyphs[glyph_index(*c)];
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glWindowPos2i(kTakeAt, kTakeAt);
+        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, *c);
+        glReadPixels(0, 0, kTakeBox, kTakeBox, GL_RED, GL_UNSIGNED_BYTE, red.data());
+        glyph.advance = glutBitmapWidth(GLUT_BITMAP_HELVETICA_18, *c);
+        int low_x = kTakeBox;
+        int low_y = kTakeBox;
+        int high_x = -1;
+        int high_y = -1;
+        for (int y = 0; y < kTakeBox; ++y) {
+            for (int x = 0; x < kTakeBox; ++x) {
+                if (red[static_cast<std::size_t>(y * kTakeBox + x)] != 0) {
+                    low_x = std::min(low_x, x);
+                    low_y = std::min(low_y, y);
+                    high_x = std::max(high_x, x);
+                    high_y = std::max(high_y, y);
+                }
+            }
+        }
+        if (high_x < 0) {
+            continue; // nothing drawn: no box
+        }
+        glyph.left = low_x - kTakeAt;
+        glyph.bottom = low_y - kTakeAt;
+        glyph.width = high_x - low_x + 1;
+        glyph.height = high_y - low_y + 1;
+        glyph.lit.resize(static_cast<std::size_t>(glyph.width * glyph.height));
+        for (int y = 0; y < glyph.height; ++y) {
+            for (int x = 0; x < glyph.width; ++x) {
+                glyph.lit[static_cast<std::size_t>(y * glyph.width + x)] =
+                    red[static_cast<std::size_t>((low_y + y) * kTakeBox + low_x + x)] != 0 ? 1 : 0;
+            }
+        }
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    return font;
+}
+
+text_bitmap_image text_bitmap_counter(const text_bitmap_font &font, double x, double y, int value) {
+    const std::unique_ptr<char[]> text = text_int_to_string(value);
+    // Each character from the raster position, which moves on by the whole advances.
+    const int origin_x = static_cast<int>(std::floor(x + kBitmapEpsilon));
+    const int origin_y = static_cast<int>(std::floor(y + kBitmapEpsilon));
+    int low_x = 0;
+    int low_y = 0;
+    int high_x = 0;
+    int high_y = 0;
+    bool any = false;
+    int advanced = 0;
+    for (const char *c = text.get(); *c != '\0'; ++c) {
+        const text_bitmap_glyph &g = font.glyphs[glyph_index(*c)];
+        if (g.width > 0) {
+            const int left = advanced + g.left;
+            const int bottom = g.bottom;
+            low_x = any ? std::min(low_x, left) : left;
+            low_y = any ? std::min(low_y, bottom) : bottom;
+            high_x = any ? std::max(high_x, left + g.width) : left + g.width;
+            high_y = any ? std::max(high_y, bottom + g.height) : bottom + g.height;
+            any = true;
+        }
+        advanced += g.advance;
+    }
+    if (!any) {
+        return {};
+    }
+    text_bitmap_image image{origin_x + low_x, origin_y + low_y, high_x - low_x, high_y - low_y, {}};
+    image.rgba.assign(static_cast<std::size_t>(image.width * image.height) * 4, 0);
+    advanced = 0;
+    for (const char *c = text.get(); *c != '\0'; ++c) {
+        const text_bitmap_glyph &g = font.glyphs[glyph_index(*c)];
+        for (int row = 0; row < g.height; ++row) {
+            for (int column = 0; column < g.width; ++column) {
+                if (g.lit[static_cast<std::size_t>(row * g.width + column)] == 0) {
+                    continue;
+                }
+                const int at_x = advanced + g.left + column - low_x;
+                const int at_y = g.bottom + row - low_y;
+                std::uint8_t *p =
+                    &image.rgba[static_cast<std::size_t>(at_y * image.width + at_x) * 4];
+                p[0] = p[1] = p[2] = p[3] = 255;
+            }
+        }
+        advanced += g.advance;
+    }
+    return image;
+}
 
 std::unique_ptr<char[]> text_int_to_string(int value) {
     // The magnitude in 64 bits, so that the most negative int has one too.
