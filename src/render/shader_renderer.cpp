@@ -392,30 +392,22 @@ void words_to_sink(int left, int bottom, int width, int height, const std::uint8
 
 constexpr overlay_sink kSink = {panel_to_sink, words_to_sink};
 
-// GL's light at a vertex of the paddle, from its face's normal, in the view: the colour times
-// the ambient and the diffuse light, each channel no more than 1, and the colour's alpha.
-std::array<float, 4> lit_face(const std::array<float, 4> &colour,
-                              const std::array<double, 3> &normal,
-                              const std::array<double, 3> &point,
-                              const std::array<double, 4> &light) {
-    std::array<double, 3> towards = {light[0] - point[0], light[1] - point[1], light[2] - point[2]};
-    const double length =
-        std::sqrt(towards[0] * towards[0] + towards[1] * towards[1] + towards[2] * towards[2]);
-    const double facing = std::max(
-        0.0, (normal[0] * towards[0] + normal[1] * towards[1] + normal[2] * towards[2]) / length);
-    const double light_level = static_cast<double>(kSceneAmbient[0] + kLightAmbient[0]) +
-                               static_cast<double>(kLightDiffuse[0]) * facing;
+// GL's light on the paddle. The classic gives its faces no normal: they are lit with the one
+// the last sphere drawn left current, which faces away from the light, so they take the
+// ambient light alone, each channel no more than 1, with the colour's alpha.
+std::array<float, 4> lit_face(const std::array<float, 4> &colour) {
+    const double ambient = static_cast<double>(kSceneAmbient[0] + kLightAmbient[0]);
     std::array<float, 4> out{};
     for (std::size_t i = 0; i < 3; ++i) {
-        out[i] = static_cast<float>(std::min(1.0, static_cast<double>(colour[i]) * light_level));
+        out[i] = static_cast<float>(std::min(1.0, static_cast<double>(colour[i]) * ambient));
     }
     out[3] = colour[3];
     return out;
 }
 
 // The paddle, as the classic draws it: four faces of a box standing on the ring, turned to the
-// paddle's angle, added to the frame through everything, lit by their own normals.
-void draw_paddle(const matrix4 &view, const std::array<double, 4> &light) {
+// paddle's angle, added to the frame through everything.
+void draw_paddle(const matrix4 &view) {
     const player &paddle = *g_game->players[0];
     const double r = paddle.r;
     const double w = paddle.width;
@@ -433,38 +425,27 @@ void draw_paddle(const matrix4 &view, const std::array<double, 4> &light) {
             matrix_apply(view, {x * c + z * s, y, -x * s + z * c, 1.0});
         return std::array<double, 3>{seen[0], seen[1], seen[2]};
     };
-    const auto turn = [&](double x, double y, double z) {
-        const std::array<double, 4> seen =
-            matrix_apply(view, {x * c + z * s, y, -x * s + z * c, 0.0});
-        return std::array<double, 3>{seen[0], seen[1], seen[2]};
-    };
     struct face {
         std::array<std::array<double, 3>, 4> corners;
-        std::array<double, 3> normal;
         std::array<float, 4> colour;
     };
     // The over-bright 5 and 8 make the faces glow white, as in the classic.
     const std::array<face, 4> faces = {{
         {{{place(-w, bottom, r), place(-w, top, r), place(w, top, r), place(w, bottom, r)}},
-         turn(0.0, 0.0, -1.0),
          {5.0f, 5.0f, 5.0f, 0.2f}},
         {{{place(w, top, outer), place(w, top, r), place(-w, top, r), place(-w, top, outer)}},
-         turn(0.0, 1.0, 0.0),
          {1.0f, 1.0f, 1.0f, 0.9f}},
         {{{place(-w, bottom, outer), place(-w, top, outer), place(w, top, outer),
            place(w, bottom, outer)}},
-         turn(0.0, 0.0, 1.0),
          {8.0f, 8.0f, 8.0f, 0.2f}},
         {{{place(w, bottom, outer), place(w, bottom, r), place(-w, bottom, r),
            place(-w, bottom, outer)}},
-         turn(0.0, -1.0, 0.0),
          {1.0f, 1.0f, 1.0f, 1.0f}},
     }};
     std::vector<float> &vertices = g_shader.flat_vertices;
     vertices.clear();
     for (const face &f : faces) {
-        const std::array<double, 3> &middle = f.corners[0];
-        push_face(vertices, f.corners, lit_face(f.colour, f.normal, middle, light));
+        push_face(vertices, f.corners, lit_face(f.colour));
     }
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -663,7 +644,7 @@ void shader_renderer_draw_frame() {
     glBlendFunc(GL_ONE, GL_ONE);
     draw_spheres(s.bricks, view, light, balls, bricks);
 
-    draw_paddle(view, light);
+    draw_paddle(view);
     unbind();
     draw_counter(view, kRemainingHeight, g_game->map->remaining);
     draw_counter(view, kScoreHeight, g_game->score);
