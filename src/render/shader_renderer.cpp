@@ -181,7 +181,6 @@ constexpr int kMostAttributes = 4;
 
 // A sphere's quad: two triangles of its corners, each vertex the centre, the radius, the corner
 // and the colour.
-constexpr int kSphereFloats = 10;
 constexpr std::array<std::array<float, 2>, 6> kCorners = {
     {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}};
 constexpr int kFlatFloats = 7; // position and colour
@@ -251,9 +250,11 @@ void attribute_arrays(int count, const int *sizes) {
     for (int i = 0; i < kMostAttributes; ++i) {
         if (i < count) {
             glEnableVertexAttribArray(static_cast<GLuint>(i));
+            // From a bound buffer, GL takes the offset into it in the place of a pointer.
+            const auto *from = reinterpret_cast<const void *>( // NOLINT(performance-no-int-to-ptr)
+                offset * sizeof(float));
             glVertexAttribPointer(static_cast<GLuint>(i), sizes[i], GL_FLOAT, GL_FALSE,
-                                  stride * static_cast<GLsizei>(sizeof(float)),
-                                  reinterpret_cast<const void *>(offset * sizeof(float)));
+                                  stride * static_cast<GLsizei>(sizeof(float)), from);
             offset += static_cast<std::size_t>(sizes[i]);
         } else {
             glDisableVertexAttribArray(static_cast<GLuint>(i));
@@ -363,11 +364,11 @@ void panel_to_sink(double left, double bottom, double right, double top, float a
 }
 
 void words_to_sink(int left, int bottom, int width, int height, const std::uint8_t *rgba) {
-    const std::array<int, 4> &at = g_shader.viewport;
-    const auto x = [&at](int window) {
+    const std::array<int, 4> at = g_shader.viewport;
+    const auto x = [at](int window) {
         return static_cast<float>(static_cast<double>(window - at[0]) / at[2] * 2.0 - 1.0);
     };
-    const auto y = [&at](int window) {
+    const auto y = [at](int window) {
         return static_cast<float>(static_cast<double>(window - at[1]) / at[3] * 2.0 - 1.0);
     };
     glBindTexture(GL_TEXTURE_2D, g_shader.texture);
