@@ -5,6 +5,7 @@
 #include "render/graphic.hpp"
 #include "render/overlay.hpp"
 #include "render/renderer_internal.hpp"
+#include "render/shader_program.hpp"
 #include "render/shader_renderer.hpp"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ void renderer_create_from(int fullscreen, const shader_sources &sources) {
     if (g_choice.wanted == renderer_kind::shader && !g_choice.refused) {
         graphic_open_window(fullscreen);
         std::string why;
-        if (shader_renderer_create_from(sources, why)) {
+        if (shader_renderer_create_from(sources, shader_program_prelude(), why)) {
             renderer_use(renderer_kind::shader);
             return;
         }

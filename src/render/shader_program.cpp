@@ -14,12 +14,9 @@ namespace {
 
 // Desktop GL 2.0 has gl_FragDepth in GLSL 1.10; ES 2.0 needs EXT_frag_depth for it.
 #ifdef CIRKULON_GLES
-constexpr const char *kPrelude = "#extension GL_EXT_frag_depth : enable\n"
-                                 "precision highp float;\n"
-                                 "#define FRAG_DEPTH gl_FragDepthEXT\n";
+constexpr const char *kPrelude = kEmbeddedPrelude;
 #else
-constexpr const char *kPrelude = "#version 110\n"
-                                 "#define FRAG_DEPTH gl_FragDepth\n";
+constexpr const char *kPrelude = kDesktopPrelude;
 #endif
 
 // The first line of a log, without its end: the error says where, and the rest repeats it.
@@ -47,14 +44,15 @@ std::string program_log(GLuint program) {
     return first_line(log.data());
 }
 
-GLuint compiled(GLenum kind, const char *defines, const char *source, std::string &why) {
+GLuint compiled(GLenum kind, const shader_program_parts &parts, const char *source,
+                std::string &why) {
     const GLuint shader = glCreateShader(kind);
     if (shader == 0) {
         why = "no shader object";
         return 0;
     }
-    const char *parts[] = {kPrelude, defines, source};
-    glShaderSource(shader, 3, parts, nullptr);
+    const char *pieces[] = {parts.prelude, parts.defines, source};
+    glShaderSource(shader, 3, pieces, nullptr);
     glCompileShader(shader);
     GLint done = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &done);
@@ -74,11 +72,11 @@ const char *shader_program_prelude() {
 }
 
 unsigned shader_program_build(const shader_program_parts &parts, std::string &why) {
-    const GLuint vertex = compiled(GL_VERTEX_SHADER, parts.defines, parts.vertex_source, why);
+    const GLuint vertex = compiled(GL_VERTEX_SHADER, parts, parts.vertex_source, why);
     if (vertex == 0) {
         return 0;
     }
-    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, parts.defines, parts.fragment_source, why);
+    const GLuint fragment = compiled(GL_FRAGMENT_SHADER, parts, parts.fragment_source, why);
     if (fragment == 0) {
         glDeleteShader(vertex);
         return 0;

@@ -6,13 +6,23 @@
 
 namespace cirkulon {
 
-// The line put before every source: "#version 110" on the desktop, the extension of per-pixel
-// depth and a precision on ES. Either way FRAG_DEPTH names the fragment's depth.
+// The lines put before every source: "#version 110" on the desktop; on OpenGL ES 2.0 and
+// WebGL 1, GLSL ES 1.00 with the extension of per-pixel depth and a precision. Either way
+// FRAG_DEPTH names the fragment's depth.
+constexpr const char *kDesktopPrelude = "#version 110\n"
+                                        "#define FRAG_DEPTH gl_FragDepth\n";
+constexpr const char *kEmbeddedPrelude = "#version 100\n"
+                                         "#extension GL_EXT_frag_depth : enable\n"
+                                         "precision highp float;\n"
+                                         "#define FRAG_DEPTH gl_FragDepthEXT\n";
+
+// The prelude of this build: the embedded one where CIRKULON_GLES is defined.
 const char *shader_program_prelude();
 
 // What a program is built from: its two sources, lines of #define put before both (or ""), and
 // the attributes of its vertices, bound in that order from location 0 before the link.
 struct shader_program_parts {
+    const char *prelude; // shader_program_prelude(), or another to check the sources against
     const char *vertex_source;
     const char *fragment_source;
     const char *defines;

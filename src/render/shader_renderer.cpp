@@ -284,10 +284,11 @@ void push_sphere(std::vector<float> &out, const vec3 &centre, float radius,
     }
 }
 
-bool build_sphere(const shader_sources &sources, const char *defines, sphere_program &out,
-                  std::string &why) {
+bool build_sphere(const shader_sources &sources, const char *prelude, const char *defines,
+                  sphere_program &out, std::string &why) {
     out.program = shader_program_build(
-        {sources.sphere_vertex, sources.sphere_fragment, defines, kSphereAttributes, 4}, why);
+        {prelude, sources.sphere_vertex, sources.sphere_fragment, defines, kSphereAttributes, 4},
+        why);
     if (out.program == 0) {
         return false;
     }
@@ -553,10 +554,11 @@ shader_sources shader_renderer_sources() {
 }
 
 bool shader_renderer_create(std::string &why) {
-    return shader_renderer_create_from(shader_renderer_sources(), why);
+    return shader_renderer_create_from(shader_renderer_sources(), shader_program_prelude(), why);
 }
 
-bool shader_renderer_create_from(const shader_sources &sources, std::string &why) {
+bool shader_renderer_create_from(const shader_sources &sources, const char *prelude,
+                                 std::string &why) {
     if (const int major = gl_major_version(); major < 2) {
         why = "OpenGL 2.0 is needed, the display gives " +
               std::string(reinterpret_cast<const char *>(glGetString(GL_VERSION)) != nullptr
@@ -565,18 +567,18 @@ bool shader_renderer_create_from(const shader_sources &sources, std::string &why
         return false;
     }
     shader_state &s = g_shader;
-    if (!build_sphere(sources, "", s.balls, why) ||
-        !build_sphere(sources, "#define BOTH_SIDES\n", s.bricks, why)) {
+    if (!build_sphere(sources, prelude, "", s.balls, why) ||
+        !build_sphere(sources, prelude, "#define BOTH_SIDES\n", s.bricks, why)) {
         return false;
     }
     s.flat = shader_program_build(
-        {sources.flat_vertex, sources.flat_fragment, "", kFlatAttributes, 2}, why);
+        {prelude, sources.flat_vertex, sources.flat_fragment, "", kFlatAttributes, 2}, why);
     if (s.flat == 0) {
         return false;
     }
     s.flat_matrix = glGetUniformLocation(s.flat, "u_matrix");
     s.words = shader_program_build(
-        {sources.words_vertex, sources.words_fragment, "", kWordsAttributes, 2}, why);
+        {prelude, sources.words_vertex, sources.words_fragment, "", kWordsAttributes, 2}, why);
     if (s.words == 0) {
         return false;
     }

@@ -18,7 +18,9 @@ struct shader_sources {
 // The sources the game builds its programs from.
 shader_sources shader_renderer_sources();
 
-// shader_renderer_create from the given sources.
-bool shader_renderer_create_from(const shader_sources &sources, std::string &why);
+// shader_renderer_create from the given sources, each after the given prelude (the build's own
+// is shader_program_prelude()).
+bool shader_renderer_create_from(const shader_sources &sources, const char *prelude,
+                                 std::string &why);
 
 } // namespace cirkulon

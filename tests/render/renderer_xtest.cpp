@@ -8,6 +8,7 @@
 #include "render/matrix.hpp"
 #include "render/renderer.hpp"
 #include "render/renderer_internal.hpp"
+#include "render/shader_program.hpp"
 #include "rules/game.hpp"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,19 @@ TEST_F(Renderer, AShaderThatDoesNotCompileLeavesTheClassicWithOneLine) {
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
     EXPECT_GT(said.size(), prefix.size() + 1) << said;
     renderer_choose(renderer_kind::classic);
+}
+
+// The sources are written once for desktop GL and for OpenGL ES 2.0 / WebGL 1: Mesa compiles
+// GLSL ES 1.00 in a desktop context too, where it has the extension of per-pixel depth.
+TEST_F(Renderer, TheSourcesBuildAsGlslEs) {
+    renderer_choose(renderer_kind::classic);
+    renderer_create(0);
+    std::string why;
+    EXPECT_TRUE(shader_renderer_create_from(shader_renderer_sources(), kEmbeddedPrelude, why))
+        << why;
+    EXPECT_TRUE(shader_renderer_create_from(shader_renderer_sources(), kDesktopPrelude, why))
+        << why;
+    renderer_use(renderer_kind::classic);
 }
 
 } // namespace
