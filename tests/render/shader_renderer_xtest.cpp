@@ -25,6 +25,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,27 @@ void write_ppm(const std::string &path, const picture &p, const picture *against
     }
 }
 
+// The classic, the shader renderer's frame and their difference, side by side in one picture.
+picture side_by_side(const picture &classic, const picture &shader) {
+    picture both{classic.width * 3, classic.height, {}};
+    both.rgba.resize(static_cast<std::size_t>(both.width) * both.height * 4);
+    for (int y = 0; y < classic.height; ++y) {
+        for (int x = 0; x < classic.width; ++x) {
+            const std::size_t from = (static_cast<std::size_t>(y) * classic.width + x) * 4;
+            const std::size_t row = static_cast<std::size_t>(y) * both.width;
+            for (int c = 0; c < 4; ++c) {
+                const int a = classic.rgba[from + c];
+                const int b = shader.rgba[from + c];
+                both.rgba[(row + x) * 4 + c] = static_cast<std::uint8_t>(a);
+                both.rgba[(row + classic.width + x) * 4 + c] = static_cast<std::uint8_t>(b);
+                both.rgba[(row + 2 * classic.width + x) * 4 + c] =
+                    static_cast<std::uint8_t>(std::min(255, 4 * std::abs(a - b)));
+            }
+        }
+    }
+    return both;
+}
+
 // The worst pair so far, kept to be written when a comparison fails.
 struct worst_pair {
     double near_share = 2.0;
@@ -153,9 +175,11 @@ void expect_alike(const std::string &name) {
         write_ppm(base + "-classic.ppm", classic, nullptr);
         write_ppm(base + "-shader.ppm", shader, nullptr);
         write_ppm(base + "-difference.ppm", shader, &classic);
+        write_ppm(base + "-side-by-side.ppm", side_by_side(classic, shader), nullptr);
         ADD_FAILURE() << name << ": " << l.near_share * 100.0 << "% of pixels within "
                       << kNearLevels << " levels, lit " << l.classic_lit << " against "
-                      << l.shader_lit << "; see " << base << "-{classic,shader,difference}.ppm";
+                      << l.shader_lit << "; see " << base
+                      << "-{classic,shader,difference,side-by-side}.ppm";
     }
 }
 
@@ -184,7 +208,9 @@ class ShaderFrame : public ::testing::Test {
             const std::string base = failure_folder() + "/shader-worst";
             write_ppm(base + "-classic.ppm", g_worst.classic, nullptr);
             write_ppm(base + "-shader.ppm", g_worst.shader, nullptr);
-            std::printf("worst pair: %s, written to %s-{classic,shader}.ppm\n",
+            write_ppm(base + "-side-by-side.ppm", side_by_side(g_worst.classic, g_worst.shader),
+                      nullptr);
+            std::printf("worst pair: %s, written to %s-{classic,shader,side-by-side}.ppm\n",
                         g_worst.name.c_str(), base.c_str());
         }
         release_game();
