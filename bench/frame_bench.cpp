@@ -10,6 +10,8 @@
 #include "record/timeline.hpp"
 #include "render/field_display.hpp"
 #include "render/graphic.hpp"
+#include "render/renderer.hpp"
+#include "render/shader_renderer.hpp"
 #include "rules/bricker.hpp"
 #include "rules/game.hpp"
 #include "rules/map.hpp"
@@ -127,6 +129,13 @@ void empty_frame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glFlush();
     SDL_GL_SwapBuffers();
+}
+
+// The game's frame by the shader renderer, set up beside the classic in the same window.
+void shader_display() {
+    renderer_use(renderer_kind::shader);
+    renderer_display();
+    renderer_use(renderer_kind::classic);
 }
 
 // One frame and the wait for the renderer to finish it, in milliseconds.
@@ -313,12 +322,13 @@ void recording_frames(const std::string &path, int frames) {
     map_display();
     const std::vector<std::uint32_t> skipped = whole_window();
     const std::vector<figures> f =
-        compare({literal::draw_frame_with_every_ball, graphic_display}, frames);
+        compare({literal::draw_frame_with_every_ball, graphic_display, shader_display}, frames);
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::printf("recording %-22s %5d balls (%4d beyond r 100)  every ball %8.3f ms  skipping "
-                "%8.3f ms  ratio %5.3f  pixels %s\n",
+                "%8.3f ms  ratio %5.3f  pixels %s  shader %8.3f ms  shader/skipping %5.3f\n",
                 name.c_str(), g_game->map->ball_count, far, f[0].median_ms, f[1].median_ms,
-                f[1].median_ms / f[0].median_ms, all == skipped ? "same" : "DIFFER");
+                f[1].median_ms / f[0].median_ms, all == skipped ? "same" : "DIFFER", f[2].median_ms,
+                f[2].median_ms / f[1].median_ms);
     std::fflush(stdout);
 }
 
@@ -373,6 +383,12 @@ int main(int argc, char **argv) {
     map_create();
     physics_create();
     bench::stand_the_bricks();
+    std::string why;
+    if (!shader_renderer_create(why)) {
+        std::fprintf(stderr, "frame bench: no shader renderer: %s\n", why.c_str());
+        return 1;
+    }
+    renderer_use(renderer_kind::classic);
     std::printf("renderer: %s, %s; window %dx%d\n",
                 reinterpret_cast<const char *>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char *>(glGetString(GL_VERSION)), SDL_GetVideoSurface()->w,
@@ -392,24 +408,29 @@ int main(int argc, char **argv) {
     }
 
     std::printf("%d frames of each drawing per scene, in turns; medians\n\n", frames);
-    std::printf("%-11s %8s %8s %8s %7s   %8s %8s %8s\n", "", "ms", "", "", "", "allocs", "", "");
-    std::printf("%-11s %8s %8s %8s %7s   %8s %8s %8s\n", "scene", "empty", "game", "literal",
-                "ratio", "empty", "game", "literal");
+    std::printf("%-11s %8s %8s %8s %7s %8s %7s   %8s %8s %8s %8s\n", "", "ms", "", "", "", "", "",
+                "allocs", "", "", "");
+    std::printf("%-11s %8s %8s %8s %7s %8s %7s   %8s %8s %8s %8s\n", "scene", "empty", "game",
+                "literal", "ratio", "shader", "sh/game", "empty", "game", "literal", "shader");
     for (const int balls : {1, 1024, 4096}) {
         bench::set_ball_scene(balls);
         const std::vector<figures> f =
-            compare({empty_frame, graphic_display, literal::draw_frame}, frames);
+            compare({empty_frame, graphic_display, literal::draw_frame, shader_display}, frames);
         const std::string scene = std::to_string(balls) + (balls == 1 ? " ball" : " balls");
-        std::printf("%-11s %8.3f %8.3f %8.3f %7.3f   %8.1f %8.1f %8.1f\n", scene.c_str(),
-                    f[0].median_ms, f[1].median_ms, f[2].median_ms, f[1].median_ms / f[2].median_ms,
-                    f[0].mallocs_per_frame, f[1].mallocs_per_frame, f[2].mallocs_per_frame);
+        std::printf("%-11s %8.3f %8.3f %8.3f %7.3f %8.3f %7.3f   %8.1f %8.1f %8.1f %8.1f\n",
+                    scene.c_str(), f[0].median_ms, f[1].median_ms, f[2].median_ms,
+                    f[1].median_ms / f[2].median_ms, f[3].median_ms,
+                    f[3].median_ms / f[1].median_ms, f[0].mallocs_per_frame, f[1].mallocs_per_frame,
+                    f[2].mallocs_per_frame, f[3].mallocs_per_frame);
         std::fflush(stdout);
     }
     if (scenes_only) {
         return 0;
     }
     std::printf("\nevery scene has the 151 starting bricks, standing. empty: clear and swap only.\n"
-                "ratio: game / literal, in the same run. allocs: allocations of the whole process\n"
+                "ratio: game / literal, in the same run. shader: the game's frame by the shader\n"
+                "renderer; sh/game: shader / game, in the same run. allocs: allocations of the "
+                "whole process\n"
                 "per frame (malloc, calloc, realloc, new), the driver's included.\n");
 
     bench::set_ball_scene(1024);

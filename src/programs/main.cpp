@@ -5,6 +5,7 @@
 #include "programs/options.hpp"
 #include "programs/playback.hpp"
 #include "programs/session.hpp"
+#include "render/renderer.hpp"
 #include "scores/score_listing.hpp"
 #include "scores/score_store.hpp"
 #include "sound/sound.hpp"
@@ -73,6 +74,7 @@ int run(const options &chosen) {
         return print_scores();
     }
     platform_window_choose(chosen.window);
+    renderer_choose(chosen.renderer);
     sound_choose(chosen.sound);
     const int fullscreen = full_screen_of(chosen.window);
     if (chosen.play_best != 0) {

@@ -101,6 +101,15 @@ value_fault set_path(std::string &path, const char *value) {
     return std::nullopt;
 }
 
+value_fault set_renderer(option_reading &reading, const char *value) {
+    const std::optional<renderer_kind> kind = renderer_named(value);
+    if (!kind) {
+        return std::string("takes classic or shader, not '") + value + "'";
+    }
+    reading.chosen.renderer = *kind;
+    return std::nullopt;
+}
+
 value_fault set_record(option_reading &reading, const char *value) {
     return set_path(reading.chosen.record_path, value);
 }
@@ -170,6 +179,11 @@ constexpr auto kRules = std::to_array<option_rule>({
      .help = "full screen at 640x480, changing the screen's video mode to the nearest one (the "
              "classic SDL 1.2 only)",
      .set = set_nearest_mode},
+    {.name = "renderer",
+     .value = "NAME",
+     .help = "how play is drawn: classic (the default), or shader, with OpenGL 2.0 shaders, "
+             "faster with many balls; without them, the classic",
+     .set = set_renderer},
     {.name = "record",
      .value = "FILE",
      .help = "record the first game into FILE; an existing FILE is kept",

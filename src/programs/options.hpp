@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/window.hpp"
+#include "render/renderer.hpp"
 #include "sound/sound.hpp"
 
 #include <optional>
@@ -17,7 +18,8 @@ struct options {
     bool force = false;      // the recording may overwrite an existing file
     std::string play_path;   // show this recording instead of playing; empty: play
     window_choice window;    // the window's size, or the full screen and how
-    sound_choice sound{};    // muted at first or not, and the sound's level
+    renderer_kind renderer = renderer_kind::classic; // how the frame of play is drawn
+    sound_choice sound{};                            // muted at first or not, and the sound's level
     // The high scores.
     bool print_scores = false; // print the table of the best games and stop
     int play_best = 0;         // show the recording of the Nth best game (1 the best); 0: play

@@ -6,7 +6,7 @@
 #include "programs/options.hpp"
 #include "record/replay.hpp"
 #include "record/timeline.hpp"
-#include "render/graphic.hpp"
+#include "render/renderer.hpp"
 #include "rules/game.hpp"
 #include "rules/game_summary.hpp"
 #include "rules/happenings.hpp"
@@ -83,7 +83,7 @@ bool wait_for_pass() {
 // A pass line of many passes is drawn once, after its last.
 void show_pass(bool last_of_line) {
     if (last_of_line) {
-        graphic_display();
+        renderer_display();
     }
 }
 
@@ -96,7 +96,7 @@ int playback_run(const std::string &path, const std::string &name, int fullscree
         return kUsageStatus;
     }
     game_init();
-    graphic_create(fullscreen);
+    renderer_create(fullscreen);
     sound_open();
     g_pacing = pacing{};
     runner play;

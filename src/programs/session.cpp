@@ -7,7 +7,7 @@
 #include "platform/platform_window.hpp"
 #include "play/runner.hpp"
 #include "record/recorder.hpp"
-#include "render/graphic.hpp"
+#include "render/renderer.hpp"
 #include "rules/game.hpp"
 #include "rules/game_summary.hpp"
 #include "scores/score_game_entry.hpp"
@@ -40,12 +40,12 @@ play_ending play(runner &run) {
         }
         const bool window_asks = platform_take_redraw();
         if (g_game->paused == 0) {
-            graphic_display();
+            renderer_display();
             paused_frame_shown = false;
             continue;
         }
         if (!paused_frame_shown || window_asks) {
-            graphic_display();
+            renderer_display();
             paused_frame_shown = true;
         }
         platform_wait_for_events(kPausedWakeMs);
@@ -62,7 +62,7 @@ struct game_result {
 };
 
 game_result play_a_game(const session_choice &choice, score_store &store) {
-    graphic_create(choice.fullscreen);
+    renderer_create(choice.fullscreen);
     runner run;
     run.listeners.push_back(sound_player_listener());
     // Every game from the title screen is recorded beside the high scores, to be kept if it

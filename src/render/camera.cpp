@@ -16,16 +16,15 @@ namespace {
 constexpr double kBehindPaddle = 25.0; // added to the paddle's distance from the centre
 constexpr double kEyeHeight = 18.0;
 
-// Returns non-zero when the record could not be allocated. A play window made again for the
-// next game keeps the record it has.
+} // namespace
+
+// A play window made again for the next game keeps the record it has.
 int camera_init() {
     if (g_game->camera == nullptr) {
         g_game->camera = new (std::nothrow) camera{};
     }
     return g_game->camera == nullptr ? 1 : 0;
 }
-
-} // namespace
 
 void camera_create() {
     if (camera_init() != 0) {
@@ -34,7 +33,7 @@ void camera_create() {
     gluLookAt(5.0, 5.0, -5.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 }
 
-void camera_update() {
+std::array<double, 3> camera_follow() {
     const player &paddle = *g_game->players[0];
     const float distance = static_cast<float>(static_cast<double>(paddle.r) + kBehindPaddle);
     const vec3 eye = sphere2cart(distance, paddle.theta, paddle.phi);
@@ -42,7 +41,12 @@ void camera_update() {
     if (g_game->camera != nullptr) {
         g_game->camera->eye = eye;
     }
-    gluLookAt(eye.x, static_cast<double>(eye.y) + kEyeHeight, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    return {eye.x, static_cast<double>(eye.y) + kEyeHeight, eye.z};
+}
+
+void camera_update() {
+    const std::array<double, 3> eye = camera_follow();
+    gluLookAt(eye[0], eye[1], eye[2], 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 }
 
 } // namespace cirkulon

@@ -25,15 +25,6 @@ namespace cirkulon {
 
 namespace {
 
-constexpr double kFieldOfView = 45.0; // degrees, vertical
-constexpr float kAspect = static_cast<float>(kWindowWidth) / static_cast<float>(kWindowHeight);
-constexpr double kNearPlane = 1.0;
-constexpr double kFarPlane = 100.0;
-
-constexpr GLfloat kLightAmbient[] = {0.1f, 0.1f, 0.1f, 0.1f};
-constexpr GLfloat kLightDiffuse[] = {0.5f, 0.5f, 0.5f, 1.0f};
-constexpr GLfloat kLightPosition[] = {0.0f, 10.0f, 0.0f, 1.0f};
-
 // The counters float above the field centre, the score two units above the bricks left.
 constexpr float kRemainingHeight = 23.0f;
 constexpr float kScoreHeight = 25.0f;
@@ -61,9 +52,9 @@ void init_glut_once() {
 void light_the_field() {
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, kLightAmbient.data());
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, kLightDiffuse.data());
+    glLightfv(GL_LIGHT1, GL_POSITION, kLightPosition.data());
     glEnable(GL_LIGHT1);
 }
 
@@ -146,6 +137,16 @@ void counter_display(float height, int value) {
 } // namespace
 
 void graphic_create(int fullscreen) {
+    graphic_open_window(fullscreen);
+    graphic_init();
+    graphic_warm_up();
+}
+
+void graphic_warm_up() {
+    warm_up_renderer();
+}
+
+void graphic_open_window(int fullscreen) {
     // Every game opens the play window again, after the title's; the record is made once.
     if (g_game->graphic == nullptr) {
         g_game->graphic = new (std::nothrow) graphic{};
@@ -158,8 +159,6 @@ void graphic_create(int fullscreen) {
     video.window = platform_window_open(window_use::play, fullscreen != 0);
     video.picture = window_fit(video.window.width, video.window.height);
     init_glut_once();
-    graphic_init();
-    warm_up_renderer();
 }
 
 void graphic_init() {

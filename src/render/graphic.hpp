@@ -4,6 +4,8 @@
 
 #include "platform/window.hpp"
 
+#include <array>
+
 namespace cirkulon {
 
 // The play window's frame: the window's size and the fitted picture in it.
@@ -17,11 +19,32 @@ struct graphic {
 constexpr int kWindowWidth = kPictureWidth;
 constexpr int kWindowHeight = kPictureHeight;
 
+// The view: the projection every frame has, in any window.
+constexpr double kFieldOfView = 45.0; // degrees, vertical
+constexpr float kAspect = static_cast<float>(kWindowWidth) / static_cast<float>(kWindowHeight);
+constexpr double kNearPlane = 1.0;
+constexpr double kFarPlane = 100.0;
+
+// The one light, 10 units above the field centre, and GL's own ambient light of the scene,
+// which the game leaves as GL starts. Every material is the colour drawn with, for its ambient
+// and its diffuse light alike, and reflects no highlight.
+constexpr std::array<float, 4> kLightAmbient = {0.1f, 0.1f, 0.1f, 0.1f};
+constexpr std::array<float, 4> kLightDiffuse = {0.5f, 0.5f, 0.5f, 1.0f};
+constexpr std::array<float, 4> kLightPosition = {0.0f, 10.0f, 0.0f, 1.0f};
+constexpr std::array<float, 4> kSceneAmbient = {0.2f, 0.2f, 0.2f, 1.0f};
+
+// Switches the window to the 32-bit OpenGL mode of play, with the record of its size: the
+// first half of graphic_create, which the shader renderer shares.
+void graphic_open_window(int fullscreen);
+
 // Switches the window to the 32-bit OpenGL mode of play, sets up the GL state and the camera,
 // and warms the renderer up: every kind of drawing a frame does is drawn once, unseen, so that
 // the first frame of play is not slowed by the renderer building its programs. The GL state
 // after it is the state before it. A non-zero flag asks for full screen.
 void graphic_create(int fullscreen);
+
+// The warm-up alone: each kind of drawing of the frame once, unseen.
+void graphic_warm_up();
 
 // The GL state, then the camera's start-up view.
 void graphic_init();

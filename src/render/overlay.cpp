@@ -30,6 +30,7 @@ struct overlay_memory {
     std::array<std::array<freeglut_glyph, kOverlayCharacters>, 2> glyphs; // by font
     std::vector<float> feedback; // GL's feedback of one character
     overlay_words words;
+    const overlay_sink *sink = nullptr; // where the drawing goes; none: GL's fixed functions
 };
 
 // A character is taken by GL's feedback, which hands back the lines freeglut draws after the
@@ -142,6 +143,10 @@ void draw_waiting(overlay_memory &m) {
     if (image.rgba == nullptr) {
         return;
     }
+    if (m.sink != nullptr) {
+        m.sink->words(image.left, image.bottom, image.width, image.height, image.rgba);
+        return;
+    }
     // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
     // moves it to the image's corner, wherever that lies, even off the window.
     const std::array<int, 4> &viewport = m.words.viewport;
@@ -164,9 +169,18 @@ void overlay_set_glyph_source(overlay_glyph_source source) {
     memory().source = source;
 }
 
+void overlay_use_sink(const overlay_sink *sink) {
+    overlay_memory &m = memory();
+    m.sink = sink;
+    m.source = sink != nullptr ? overlay_glyph_source::own : overlay_glyph_source::freeglut;
+}
+
 void overlay_begin() {
     overlay_memory &m = memory();
     glGetIntegerv(GL_VIEWPORT, m.words.viewport.data());
+    if (m.sink != nullptr) {
+        return;
+    }
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
                  GL_LINE_BIT | GL_VIEWPORT_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -187,6 +201,9 @@ void overlay_begin() {
 
 void overlay_end() {
     draw_waiting(memory());
+    if (memory().sink != nullptr) {
+        return;
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -196,6 +213,10 @@ void overlay_end() {
 
 void overlay_panel(double left, double bottom, double right, double top, float alpha) {
     draw_waiting(memory()); // the words written before it lie under it
+    if (memory().sink != nullptr) {
+        memory().sink->panel(left, bottom, right, top, alpha);
+        return;
+    }
     glColor4f(0.0f, 0.0f, 0.0f, alpha);
     glRectd(left, bottom, right, top);
 }

@@ -14,6 +14,20 @@ enum class overlay_glyph_source : std::uint8_t { freeglut, own };
 
 void overlay_set_glyph_source(overlay_glyph_source source);
 
+// Where the panels and the words go when the frame is drawn by shaders rather than by GL's
+// fixed functions: a panel in picture pixels, and the image of the lines of one colour, its
+// bottom-left pixel at (left, bottom) in window pixels, rows from the bottom, RGBA, pixels of
+// no coverage at alpha 0 (to be left alone).
+struct overlay_sink {
+    void (*panel)(double left, double bottom, double right, double top, float alpha);
+    void (*words)(int left, int bottom, int width, int height, const std::uint8_t *rgba);
+};
+
+// From here on the overlay hands its drawing to the sink, changes no GL state of its own, and
+// writes in the game's own glyphs, which need no GL to be taken; null gives the drawing back to
+// GL's fixed functions, in freeglut's glyphs.
+void overlay_use_sink(const overlay_sink *sink);
+
 // Begins drawing over the frame: from here on, coordinates are pixels of the game's 640x480
 // picture stretched over the viewport (the fitted picture), y counting up from its bottom.
 // Depth, lighting and texturing are off, blending on. overlay_end gives back every bit of GL

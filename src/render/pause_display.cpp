@@ -59,11 +59,22 @@ void designed_lines() {
     centred_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
 }
 
+overlay_pen smooth_pen(double scale, double line_width) {
+    return {.cap_height = scale * kOverlayCapUnits, .stroke = line_width};
+}
+
 // In a picture of any other size the overlay draws them, smooth, with strokes as heavy.
 void smooth_line(const char *text, double baseline, double scale, double line_width) {
-    overlay_text(text, kLayoutWidth / 2.0, baseline,
-                 {.cap_height = scale * kOverlayCapUnits, .stroke = line_width},
+    overlay_text(text, kLayoutWidth / 2.0, baseline, smooth_pen(scale, line_width),
                  {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::centre);
+}
+
+// The dimmed frame and the panel under the words, as wide as the wider line.
+void panels(double word_width, double hint_width) {
+    overlay_panel(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
+    const double half_panel = std::max(word_width, hint_width) / 2.0 + kPanelMargin;
+    overlay_panel(kLayoutWidth / 2.0 - half_panel, kPanelBelow, kLayoutWidth / 2.0 + half_panel,
+                  kPanelAbove, kPanelAlpha);
 }
 
 } // namespace
@@ -72,19 +83,23 @@ void pause_display(const window_area &picture) {
     // Whatever is changed here comes back with the overlay: the frame after the pause is drawn
     // as if none had been shown.
     overlay_begin();
-    overlay_panel(0.0, 0.0, kLayoutWidth, kLayoutHeight, kDimAlpha);
-    const double half_panel =
-        std::max(stroke_width(kPausedWord, kWordScale), stroke_width(kPausedHint, kHintScale)) /
-            2.0 +
-        kPanelMargin;
-    overlay_panel(kLayoutWidth / 2.0 - half_panel, kPanelBelow, kLayoutWidth / 2.0 + half_panel,
-                  kPanelAbove, kPanelAlpha);
+    panels(stroke_width(kPausedWord, kWordScale), stroke_width(kPausedHint, kHintScale));
     if (window_growth(picture) == 1.0) {
         designed_lines();
     } else {
         smooth_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth);
         smooth_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
     }
+    overlay_end();
+}
+
+void pause_display_smooth() {
+    overlay_begin();
+    // Measured in the overlay's own glyphs, which need no GLUT.
+    panels(overlay_text_width(kPausedWord, smooth_pen(kWordScale, kWordLineWidth)),
+           overlay_text_width(kPausedHint, smooth_pen(kHintScale, kHintLineWidth)));
+    smooth_line(kPausedWord, kWordBaseline, kWordScale, kWordLineWidth);
+    smooth_line(kPausedHint, kHintBaseline, kHintScale, kHintLineWidth);
     overlay_end();
 }
 

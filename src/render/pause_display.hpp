@@ -11,4 +11,8 @@ namespace cirkulon {
 // the window's fitted one.
 void pause_display(const window_area &picture);
 
+// The same with the overlay's smooth strokes at every size: the frame drawn by shaders has no
+// wide lines to draw them with.
+void pause_display_smooth();
+
 } // namespace cirkulon

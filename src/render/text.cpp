@@ -73,7 +73,6 @@ void text_display(float x, float y, float z, void *font, int value) {
 }
 
 void text_display_grown(float x, float y, float z, int value) {
-    const std::unique_ptr<char[]> text = text_int_to_string(value);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
@@ -89,16 +88,21 @@ void text_display_grown(float x, float y, float z, int value) {
         glGetIntegerv(GL_VIEWPORT, viewport.data());
         const double across = viewport[2] / static_cast<double>(kPictureWidth);
         const double up = viewport[3] / static_cast<double>(kPictureHeight);
-        overlay_begin();
-        // The ink stands on the projected point, as a bitmap's does: the strokes' middle lines
-        // half a stroke above it.
-        overlay_text(text.get(), (static_cast<double>(at[0]) - viewport[0]) / across,
-                     (static_cast<double>(at[1]) - viewport[1]) / up + kStrokeWidth / 2.0,
-                     kStrokeDigits, {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::left);
-        overlay_end();
+        text_display_at((static_cast<double>(at[0]) - viewport[0]) / across,
+                        (static_cast<double>(at[1]) - viewport[1]) / up, value);
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
+}
+
+void text_display_at(double picture_x, double picture_y, int value) {
+    const std::unique_ptr<char[]> text = text_int_to_string(value);
+    overlay_begin();
+    // The ink stands on the point, as a bitmap's does: the strokes' middle lines half a stroke
+    // above it.
+    overlay_text(text.get(), picture_x, picture_y + kStrokeWidth / 2.0, kStrokeDigits,
+                 {1.0f, 1.0f, 1.0f, 1.0f}, overlay_align::left);
+    overlay_end();
 }
 
 } // namespace cirkulon

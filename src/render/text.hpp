@@ -15,4 +15,8 @@ void text_display(float x, float y, float z, void *font, int value);
 // text_display leaves.
 void text_display_grown(float x, float y, float z, int value);
 
+// The smooth digits of text_display_grown standing on a point of the picture, in its pixels
+// from the bottom left, through the overlay: the shader renderer's counters at every size.
+void text_display_at(double picture_x, double picture_y, int value);
+
 } // namespace cirkulon

@@ -3,8 +3,8 @@
 
 #include "platform/platform.hpp"
 #include "platform/window.hpp"
-#include "render/graphic.hpp"
 #include "render/overlay.hpp"
+#include "render/renderer.hpp"
 #include "rules/game.hpp"
 #include "rules/game_summary.hpp"
 #include "rules/happenings.hpp"
@@ -69,9 +69,9 @@ void draw_panel(const std::vector<std::string> &lines) {
 }
 
 void show(const std::vector<std::string> &lines) {
-    graphic_draw_frame();
+    renderer_draw_frame();
     draw_panel(lines);
-    graphic_show_frame();
+    renderer_show_frame();
 }
 
 } // namespace

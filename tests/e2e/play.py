@@ -382,6 +382,20 @@ def hold_key_watching_memory(key, seconds):
     return run
 
 
+def expect_no_shader_line(count):
+    """Standard error holds `count` lines saying that the shader renderer cannot be had, and
+    with one, it is the whole of standard error."""
+    prefix = "cirkulon: no shader renderer: "
+
+    @step(f"standard error says {count} time(s) {prefix!r}...")
+    def run(game):
+        lines = game.stderr().splitlines()
+        said = [line for line in lines if line.startswith(prefix) and line[len(prefix):].strip()]
+        if len(said) != count or (count == 1 and len(lines) != 1):
+            raise Failure(f"stderr is {game.stderr()!r}")
+    return run
+
+
 def start_play():
     return [press(1, *START_POINT), expect_play()]
 
@@ -411,6 +425,16 @@ SCENARIOS = [
     # Escape while D still repeats: the input is still read within the time of a few frames.
     Scenario("split-load", [*start_play(), hold_key_watching_memory("d", LOAD_TIME),
                             key_down("Escape"), expect_exit(0, within=QUIT_TIMEOUT)]),
+    # The shader renderer draws play, and says nothing; where OpenGL 2.0 cannot be had, it
+    # says why in one line and the classic plays.
+    Scenario("shader-renderer",
+             [*start_play(), expect_field(), expect_no_shader_line(0), key_down("Escape"),
+              expect_exit(0, within=QUIT_TIMEOUT)],
+             args=["--renderer", "shader"]),
+    Scenario("shader-renderer-without-opengl-2",
+             [*start_play(), expect_field(), expect_no_shader_line(1), key_down("Escape"),
+              expect_exit(0, within=QUIT_TIMEOUT)],
+             args=["--renderer", "shader"], env={"MESA_GL_VERSION_OVERRIDE": "1.4"}),
     Scenario("no-display",
              [expect_exit(1, within=BAD_SETTING_TIMEOUT),
               expect_output_line("stdout", "SDL_Init: "),

@@ -255,8 +255,41 @@ TEST(OptionsTest, HelpSetsTheOptionsWordsInOneColumn) {
 TEST(OptionsTest, TheUsageLineGroupsTheOptions) {
     EXPECT_EQ(options_usage(),
               "usage: cirkulon [-f|--fullscreen | --scale N | --window WxH | --change-mode] "
+              "[--renderer NAME] "
               "[--record FILE [--force] | --play FILE] [--mute] [--volume N] "
               "[--scores | --play-best [N] | --no-scores] [-h|--help] [--version]");
+}
+
+// The renderer: the classic unless the shader renderer is asked for by name.
+TEST(OptionsTest, TheRendererIsChosenByName) {
+    struct row {
+        std::vector<const char *> words;
+        renderer_kind renderer;
+        const char *reason; // null: accepted
+    };
+    const row rows[] = {
+        {{}, renderer_kind::classic, nullptr},
+        {{"--renderer", "shader"}, renderer_kind::shader, nullptr},
+        {{"--renderer=classic"}, renderer_kind::classic, nullptr},
+        {{"--rend", "shader", "--scale", "2"}, renderer_kind::shader, nullptr},
+        {{"--renderer", "Shader"},
+         renderer_kind::classic,
+         "--renderer takes classic or shader, not 'Shader'"},
+        {{"--renderer="}, renderer_kind::classic, "--renderer takes classic or shader, not ''"},
+        {{"--renderer"}, renderer_kind::classic, "--renderer needs a NAME"},
+    };
+    for (const row &r : rows) {
+        const std::string words = ::testing::PrintToString(r.words);
+        const options_result result = parse(r.words);
+        if (r.reason != nullptr) {
+            ASSERT_TRUE(result.error) << words;
+            EXPECT_EQ(*result.error,
+                      std::string("cirkulon: ") + r.reason + " (" + options_usage() + ")");
+            continue;
+        }
+        ASSERT_FALSE(result.error) << *result.error;
+        EXPECT_EQ(result.chosen.renderer, r.renderer) << words;
+    }
 }
 
 // The sound's options: off at first, and the level, with every bad level refused; the help and
