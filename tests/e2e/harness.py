@@ -260,8 +260,9 @@ class Game:
         # CIRKULON_E2E_GAME_ARGS goes before every run's own arguments: a table of scenarios
         # registered once more with another renderer.
         first = os.environ.get("CIRKULON_E2E_GAME_ARGS", "").split()
+        self.argv = [*first, *self.args]
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.process = subprocess.Popen([self.binary, *first, *self.args], cwd=self.workdir,
+            self.process = subprocess.Popen([self.binary, *self.argv], cwd=self.workdir,
                                             env=self.env, stdin=subprocess.DEVNULL, stdout=out,
                                             stderr=err)
 

@@ -49,6 +49,8 @@ COUNTER_ROWS = range(0, 160)  # the landed bricks stay below
 COUNTER_COLUMNS = range(CENTRE_X - 20, CENTRE_X + 60)  # room for four digits
 COUNTER_START = (CENTRE_X - 1, CENTRE_X + 10)
 WHITE = (255, 255, 255)
+# The shader renderer draws them as smooth strokes at every size: their lit core.
+SMOOTH_LIT = 160
 
 # The bricks sink into the field for at most 1.9 s from the start of play; after that only the
 # ball, and the bricks it hits, move unless the view turns.
@@ -154,10 +156,11 @@ def bricks_problem(shot):
     return None
 
 
-def text_lines(shot):
-    """The lines of pure-white glyphs above the field, top first, as (first column, glyph
-    bitmaps). Sinking bricks pass below the counters and add lines of their own."""
-    rows = [y for y in COUNTER_ROWS if any(pixel(shot, x, y) == WHITE for x in COUNTER_COLUMNS)]
+def text_lines(shot, lit):
+    """The lines of glyphs above the field whose pixels are lit (pure white for bitmap digits),
+    top first, as (first column, glyph bitmaps). Sinking bricks pass below the counters and add
+    lines of their own."""
+    rows = [y for y in COUNTER_ROWS if any(lit(pixel(shot, x, y)) for x in COUNTER_COLUMNS)]
     bands = []
     for y in rows:
         if bands and y == bands[-1][-1] + 1:
@@ -166,7 +169,7 @@ def text_lines(shot):
             bands.append([y])
     lines = []
     for band in bands:
-        columns = [x for x in COUNTER_COLUMNS if any(pixel(shot, x, y) == WHITE for y in band)]
+        columns = [x for x in COUNTER_COLUMNS if any(lit(pixel(shot, x, y)) for y in band)]
         glyphs = []
         for x in columns:
             if glyphs and x == glyphs[-1][-1] + 1:
@@ -175,7 +178,7 @@ def text_lines(shot):
                 glyphs.append([x])
         bitmaps = []
         for glyph in glyphs:
-            lit_rows = ["".join("#" if pixel(shot, x, y) == WHITE else "." for x in glyph)
+            lit_rows = ["".join("#" if lit(pixel(shot, x, y)) else "." for x in glyph)
                         for y in band]
             while lit_rows and "#" not in lit_rows[0]:
                 lit_rows.pop(0)
@@ -186,10 +189,12 @@ def text_lines(shot):
     return lines
 
 
-def counters_problem(shot):
+def counters_problem(shot, smooth=False):
     """The score 0 above the 150 bricks left: one glyph over three, each line starting at the
-    centre column, and the score's 0 the same glyph as the last of 150."""
-    lines = text_lines(shot)[:2]
+    centre column, and the score's 0 the same glyph as the last of 150. Smooth digits are read
+    by their lit core."""
+    lit = (lambda p: min(p) >= SMOOTH_LIT) if smooth else (lambda p: p == WHITE)
+    lines = text_lines(shot, lit)[:2]
     shape = [len(glyphs) for _, glyphs in lines]
     if shape != [1, 3]:
         return f"the white text above the field has lines of {shape} glyphs, not 0 over 150"
@@ -197,14 +202,31 @@ def counters_problem(shot):
     for start in (score_start, remaining_start):
         if not COUNTER_START[0] <= start <= COUNTER_START[1]:
             return f"a counter starts at column {start}, not at the centre"
-    if last != zero or len({one, five, zero}) != 3:
+    if not same_glyph(last, zero, smooth) or len({one, five, zero}) != 3:
         return "the counters' digits do not read 0 and 150"
     return None
+
+
+def same_glyph(a, b, smooth):
+    """Two drawings of one digit: the same bitmap, or for smooth digits, which fall on other
+    fractions of a pixel, boxes within a pixel of each other."""
+    if not smooth:
+        return a == b
+    rows_a, rows_b = a.split("\n"), b.split("\n")
+    return abs(len(rows_a) - len(rows_b)) <= 1 and abs(len(rows_a[0]) - len(rows_b[0])) <= 1
 
 
 # The cheapest and the most often unmet first: the counters show only once the bricks have sunk
 # past them.
 START_UP_CHECKS = (counters_problem, mother_brick_problem, paddle_problem, bricks_problem)
+
+
+def smooth_counters(game):
+    """Whether the counters are the shader renderer's smooth digits: it was asked for, and did
+    not say that it could not be had (the classic's bitmap digits then stand)."""
+    asked = [value for name, value in zip(game.argv, game.argv[1:]) if name == "--renderer"]
+    asked += [arg.split("=", 1)[1] for arg in game.argv if arg.startswith("--renderer=")]
+    return "shader" in asked and "no shader renderer" not in game.stderr()
 
 
 def expect_field():
@@ -216,11 +238,12 @@ def expect_field():
     def run(game):
         deadline = time.monotonic() + FIELD_WINDOW
         closest = (-1, "no screenshot", None)
+        smooth = smooth_counters(game)
         while time.monotonic() < deadline:
             game.ensure_running("the field should show")
             shot = game.screenshot()
             for met, check in enumerate(START_UP_CHECKS):
-                problem = check(shot)
+                problem = check(shot, smooth) if check is counters_problem else check(shot)
                 if problem:
                     if met >= closest[0]:
                         closest = (met, problem, shot)
