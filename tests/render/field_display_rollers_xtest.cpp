@@ -6,8 +6,6 @@
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
 #include "play/input.hpp"
-#include "record/replay.hpp"
-#include "record/timeline.hpp"
 #include "render/field_display.hpp"
 #include "render/field_display_internal.hpp"
 #include "render/graphic.hpp"
@@ -27,7 +25,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,15 +95,6 @@ int balls_out_of_view() {
     return out;
 }
 
-// Before the play start-up of a replay, in a process whose window is already open: the last
-// field goes, and the generator is where a game's starts.
-void new_field() {
-    release_field();
-    delete g_game->players[0];
-    g_game->players[0] = nullptr;
-    field_random_seed(g_game->random, kFieldRandomUnseeded); // the field every game builds
-}
-
 // The window of CIRKULON_TEST_SCALE times 640x480 (1 when unset), opened once as the game does.
 class FieldOfARecording : public ::testing::Test {
   protected:
@@ -127,15 +115,7 @@ class FieldOfARecording : public ::testing::Test {
 
     // Replays the recording to where it was cut: Escape, in the game's last pass.
     static void replay(const std::string &name) {
-        std::ifstream file(std::string(CIRKULON_RECORDINGS) + "/" + name, std::ios::binary);
-        ASSERT_TRUE(file) << name;
-        const timeline script = timeline_parse(file);
-        ASSERT_FALSE(script.error) << script.error->message;
-        runner play;
-        const replay_result result =
-            replay_run(script, {new_field, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
-        ASSERT_EQ(result.outcome, replay_outcome::ended);
-        ASSERT_EQ(result.status, 0);
+        replay_kept_recording(std::string(CIRKULON_RECORDINGS) + "/" + name);
         fake_platform_install();
     }
 };

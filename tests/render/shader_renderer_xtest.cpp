@@ -5,9 +5,6 @@
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
 #include "play/input.hpp"
-#include "play/runner.hpp"
-#include "record/replay.hpp"
-#include "record/timeline.hpp"
 #include "render/graphic.hpp"
 #include "render/renderer.hpp"
 #include "render/renderer_internal.hpp"
@@ -183,13 +180,6 @@ void expect_alike(const std::string &name) {
     }
 }
 
-void new_field() {
-    release_field();
-    delete g_game->players[0];
-    g_game->players[0] = nullptr;
-    field_random_seed(g_game->random, kFieldRandomUnseeded);
-}
-
 // The play window of 640x480 with both renderers set up in it.
 class ShaderFrame : public ::testing::Test {
   protected:
@@ -238,14 +228,8 @@ TEST_F(ShaderFrame, DrawsTheBenchmarkScenesAsTheClassicDoes) {
 
 TEST_F(ShaderFrame, DrawsTheEndsOfTheRecordingsAsTheClassicDoes) {
     for (const char *name : {"few-balls.rec", "split-held.rec", "split-held-long.rec"}) {
-        std::ifstream file(std::string(CIRKULON_RECORDINGS) + "/" + name, std::ios::binary);
-        ASSERT_TRUE(file) << name;
-        const timeline script = timeline_parse(file);
-        ASSERT_FALSE(script.error) << script.error->message;
-        runner play;
-        const replay_result result =
-            replay_run(script, {new_field, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
-        ASSERT_EQ(result.outcome, replay_outcome::ended);
+        replay_kept_recording(std::string(CIRKULON_RECORDINGS) + "/" + name);
+        ASSERT_FALSE(HasFatalFailure()) << name;
         fake_platform_install();
         expect_alike(name);
     }

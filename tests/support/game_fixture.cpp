@@ -1,11 +1,14 @@
 // game_fixture.cpp: building and releasing a game for the unit tests.
 #include "game_fixture.hpp"
 
+#include "record/replay.hpp"
+#include "record/timeline.hpp"
 #include "render/camera.hpp"
 #include "render/graphic.hpp"
 #include "screens/menu.hpp"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace cirkulon::testing {
 
@@ -96,6 +99,30 @@ std::vector<bricker *> GameTest::bricks() {
         list.push_back(brick);
     }
     return list;
+}
+
+namespace {
+
+// Each game of a recording begins from the field every game builds.
+void new_field() {
+    release_field();
+    delete g_game->players[0];
+    g_game->players[0] = nullptr;
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
+}
+
+} // namespace
+
+void replay_kept_recording(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << path;
+    const timeline script = timeline_parse(file);
+    ASSERT_FALSE(script.error) << script.error->message;
+    runner play;
+    const replay_result result =
+        replay_run(script, {new_field, nullptr, nullptr, nullptr, nullptr, nullptr}, play);
+    ASSERT_EQ(result.outcome, replay_outcome::ended) << path;
+    ASSERT_EQ(result.status, 0) << path;
 }
 
 } // namespace cirkulon::testing

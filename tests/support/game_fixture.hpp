@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace cirkulon::testing {
@@ -49,5 +50,10 @@ void release_field();
 
 // Releases the field's lists and every record of g_game, and clears g_game.
 void release_game();
+
+// Replays a kept recording (tests/recordings/) through the runner to where it was cut, each
+// game from the field that a fresh game builds: the field it ends with then stands in g_game.
+// A recording that cannot be read, or that does not end as it was recorded, fails the test.
+void replay_kept_recording(const std::string &path);
 
 } // namespace cirkulon::testing
