@@ -4,7 +4,6 @@
 #include "literal_frame.hpp"
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
-#include "play/input.hpp"
 #include "play/runner.hpp"
 #include "record/replay.hpp"
 #include "record/timeline.hpp"
@@ -15,8 +14,6 @@
 #include "rules/bricker.hpp"
 #include "rules/game.hpp"
 #include "rules/map.hpp"
-#include "rules/map_setup.hpp"
-#include "rules/physics.hpp"
 #include "rules/player.hpp"
 #include "rules/roller.hpp"
 
@@ -377,12 +374,7 @@ int main(int argc, char **argv) {
     platform_window_choose({kPictureWidth * scale, kPictureHeight * scale, window_mode::window});
     game_init();
     graphic_create(0);
-    input_create();
-    player_create(0);
-    field_random_seed(g_game->random, kFieldRandomUnseeded);
-    map_create();
-    physics_create();
-    bench::stand_the_bricks();
+    bench::build_scene_field();
     std::string why;
     if (!shader_renderer_create(why)) {
         std::fprintf(stderr, "frame bench: no shader renderer: %s\n", why.c_str());

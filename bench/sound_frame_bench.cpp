@@ -3,12 +3,9 @@
 #include "standing_field.hpp"
 
 #include "platform/platform_audio.hpp"
-#include "play/input.hpp"
 #include "render/graphic.hpp"
 #include "rules/game.hpp"
 #include "rules/map.hpp"
-#include "rules/map_setup.hpp"
-#include "rules/physics.hpp"
 #include "rules/player.hpp"
 #include "sound/sound.hpp"
 #include "sound/sound_internal.hpp"
@@ -42,12 +39,7 @@ int main(int argc, char **argv) {
     const int blocks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     game_init();
     graphic_create(0);
-    input_create();
-    player_create(0);
-    field_random_seed(g_game->random, kFieldRandomUnseeded);
-    map_create();
-    physics_create();
-    stand_the_bricks();
+    build_scene_field();
     set_ball_scene(kBallLimit);
     sound_choose({});
     if (!sound_open()) {

@@ -2,6 +2,7 @@
 #include "standing_field.hpp"
 
 #include "platform/platform.hpp"
+#include "play/input.hpp"
 #include "rules/game.hpp"
 #include "rules/happenings.hpp"
 #include "rules/map.hpp"
@@ -96,6 +97,15 @@ void stand_the_bricks() {
     for (bricker *brick = g_game->map->brickers; brick != nullptr; brick = brick->next) {
         brick->pos.y = std::fmin(brick->pos.y, brick->halo_radius);
     }
+}
+
+void build_scene_field() {
+    input_create();
+    player_create(0);
+    field_random_seed(g_game->random, kFieldRandomUnseeded);
+    map_create();
+    physics_create();
+    stand_the_bricks();
 }
 
 void set_ball_scene(int ball_count) {

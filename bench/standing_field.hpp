@@ -41,6 +41,11 @@ field_copy build_field(int ball_count);
 // Every brick of the field standing at its resting height, as once they have all sunk.
 void stand_the_bricks();
 
+// The field the drawn scenes start from, in a game record whose play window is open: the input
+// and paddle 0 made, the field built as every game builds it, the step set up and every brick
+// standing.
+void build_scene_field();
+
 // A scene to draw: besides the field's own ball, balls spread uniformly over the disc inside the
 // paddle, resting on the field, until it holds ball_count. The newest balls are at the head of
 // the list, so a smaller scene drops them and is the same as before it grew.

@@ -21,6 +21,11 @@ options_result parse(std::vector<const char *> words) {
     return options_parse(static_cast<int>(words.size()), words.data());
 }
 
+// The one line that refuses a command line for the reason given, with the usage after it.
+std::string refusal(const char *reason) {
+    return std::string("cirkulon: ") + reason + " (" + options_usage() + ")";
+}
+
 // The window each choice opens, with the desktop at 1920x1080.
 window_area opened(const options &chosen) {
     return window_size(chosen.window, 1920, 1080);
@@ -149,8 +154,7 @@ TEST(OptionsTest, WhatIsRefusedSaysWhyWithTheUsageOnOneLine) {
     for (const row &r : rows) {
         const options_result result = parse(r.words);
         ASSERT_TRUE(result.error) << r.reason;
-        EXPECT_EQ(*result.error,
-                  std::string("cirkulon: ") + r.reason + " (" + options_usage() + ")");
+        EXPECT_EQ(*result.error, refusal(r.reason));
         EXPECT_EQ(result.error->find('\n'), std::string::npos);
     }
 }
@@ -283,8 +287,7 @@ TEST(OptionsTest, TheRendererIsChosenByName) {
         const options_result result = parse(r.words);
         if (r.reason != nullptr) {
             ASSERT_TRUE(result.error) << words;
-            EXPECT_EQ(*result.error,
-                      std::string("cirkulon: ") + r.reason + " (" + options_usage() + ")");
+            EXPECT_EQ(*result.error, refusal(r.reason));
             continue;
         }
         ASSERT_FALSE(result.error) << *result.error;
@@ -319,8 +322,7 @@ TEST(OptionsTest, TheSoundsOptionsSetItsChoice) {
         const options_result result = parse(r.words);
         if (r.reason != nullptr) {
             ASSERT_TRUE(result.error) << words;
-            EXPECT_EQ(*result.error,
-                      std::string("cirkulon: ") + r.reason + " (" + options_usage() + ")");
+            EXPECT_EQ(*result.error, refusal(r.reason));
             continue;
         }
         ASSERT_FALSE(result.error) << *result.error;

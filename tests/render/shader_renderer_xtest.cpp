@@ -4,16 +4,12 @@
 #include "game_fixture.hpp"
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
-#include "play/input.hpp"
 #include "render/graphic.hpp"
 #include "render/renderer.hpp"
 #include "render/renderer_internal.hpp"
 #include "render/shader_renderer.hpp"
-#include "rules/field_random.hpp"
 #include "rules/game.hpp"
 #include "rules/map.hpp"
-#include "rules/map_setup.hpp"
-#include "rules/physics.hpp"
 #include "rules/player.hpp"
 #include "standing_field.hpp"
 
@@ -209,12 +205,7 @@ class ShaderFrame : public ::testing::Test {
 };
 
 TEST_F(ShaderFrame, DrawsTheBenchmarkScenesAsTheClassicDoes) {
-    input_create();
-    player_create(0);
-    field_random_seed(g_game->random, kFieldRandomUnseeded);
-    map_create();
-    physics_create();
-    bench::stand_the_bricks();
+    bench::build_scene_field();
     for (const int balls : {1, 1024, 4096}) {
         bench::set_ball_scene(balls);
         expect_alike("scene-" + std::to_string(balls));
