@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace cirkulon {
@@ -261,10 +262,10 @@ void attribute_arrays(int count, const int *sizes) {
     }
 }
 
-void upload(const std::vector<float> &floats) {
+void upload(std::span<const float> floats) {
     glBindBuffer(GL_ARRAY_BUFFER, g_shader.buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats.size() * sizeof(float)),
-                 floats.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats.size_bytes()), floats.data(),
+                 GL_STREAM_DRAW);
 }
 
 std::array<float, 16> to_floats(const matrix4 &m) {
@@ -377,8 +378,8 @@ void words_to_sink(int left, int bottom, int width, int height, const std::uint8
     const float x1 = x(left + width);
     const float y0 = y(bottom);
     const float y1 = y(bottom + height);
-    const std::vector<float> quad = {x0, y0, 0.0f, 0.0f, x1, y0, 1.0f, 0.0f, x1, y1, 1.0f, 1.0f,
-                                     x0, y0, 0.0f, 0.0f, x1, y1, 1.0f, 1.0f, x0, y1, 0.0f, 1.0f};
+    const std::array<float, 24> quad = {x0, y0, 0.0f, 0.0f, x1, y0, 1.0f, 0.0f, x1, y1, 1.0f, 1.0f,
+                                        x0, y0, 0.0f, 0.0f, x1, y1, 1.0f, 1.0f, x0, y1, 0.0f, 1.0f};
     upload(quad);
     glUseProgram(g_shader.words);
     glUniform1i(g_shader.words_sampler, 0);
