@@ -2,6 +2,7 @@
 // queue hands on while a window is being made.
 #include "platform/platform.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform_system.hpp"
 
 #include <algorithm>
@@ -53,10 +54,10 @@ bool settling_now() {
 
 // Whether SDL's event is the window manager's answer to the window's making, and is dropped.
 bool made_by_window_manager(const SDL_Event &event) {
-    if (!settling_now() || event.type != SDL_ACTIVEEVENT) {
+    if (!settling_now() || event.type != kEventActive) {
         return false;
     }
-    if (event.active.gain != 0 && (event.active.state & SDL_APPINPUTFOCUS) != 0 &&
+    if (event.active.gain != 0 && (event.active.state & kActiveInputFocus) != 0 &&
         !g_settling.focused) {
         g_settling.focused = true;
         g_settling.focused_at = g_wall_ticks();
@@ -65,9 +66,9 @@ bool made_by_window_manager(const SDL_Event &event) {
 }
 
 void note_redraw(const SDL_Event &event) {
-    const bool back_in_front = event.type == SDL_ACTIVEEVENT && event.active.gain != 0 &&
-                               (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
-    if (back_in_front || event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE) {
+    const bool back_in_front = event.type == kEventActive && event.active.gain != 0 &&
+                               (event.active.state & (kActiveInputFocus | kActiveShown)) != 0;
+    if (back_in_front || event.type == kEventExpose || event.type == kEventResize) {
         g_redraw = true;
     }
 }

@@ -84,10 +84,9 @@ void platform_take_pass(platform_pass &pass);
 
 int platform_poll_event(SDL_Event *event);
 
-// A recording the player gave the running program to play back (in a browser, dropped on the
-// page or chosen there): the queue hands out an SDL_USEREVENT of this code, and
-// platform_given_recording() names its file. The desktop's queue never does.
-constexpr int kPlatformRecordingGiven = 1;
+// The file of a recording the player gave the running program to play back (in a browser,
+// dropped on the page or chosen there), which the queue handed out as a user event of code
+// kUserPlayFile (platform/keys.hpp). The desktop's queue never does.
 std::string platform_given_recording();
 
 // The screens that stand still between events (the title, the game over) take them here: the

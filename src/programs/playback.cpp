@@ -1,6 +1,7 @@
 // playback.cpp: a recording played back in the play window, paced by the viewer's clock.
 #include "programs/playback.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "platform/scripted_platform.hpp"
 #include "programs/options.hpp"
@@ -64,8 +65,8 @@ void note_real_start() {
 bool viewer_goes_on() {
     SDL_Event event;
     while (platform_wall_poll_event(&event) != 0) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
+        if (event.type == kEventQuit ||
+            (event.type == kEventKeyDown && event.key.keysym.sym == kKeyEscape)) {
             return false;
         }
         if (const std::optional<happening> mute = happenings_mute_key(event)) {

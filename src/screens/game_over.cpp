@@ -1,6 +1,7 @@
 // game_over.cpp: the panel that stands over a lost game's last frame, and the wait under it.
 #include "screens/game_over.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "platform/window.hpp"
 #include "render/overlay.hpp"
@@ -95,20 +96,20 @@ std::vector<std::string> game_over_lines(const score_place &placed) {
 game_over_choice game_over_choice_for(const SDL_Event &event, std::uint32_t shown_ms) {
     const bool steady = shown_ms >= kSteadyMs;
     switch (event.type) {
-    case SDL_KEYDOWN: {
+    case kEventKeyDown: {
         const SDLKey key = event.key.keysym.sym;
-        if (key == SDLK_ESCAPE) {
+        if (key == kKeyEscape) {
             return game_over_choice::leave;
         }
-        return steady && (key == SDLK_RETURN || key == SDLK_KP_ENTER) ? game_over_choice::go_on
-                                                                      : game_over_choice::none;
+        return steady && (key == kKeyReturn || key == kKeyKeypadEnter) ? game_over_choice::go_on
+                                                                       : game_over_choice::none;
     }
-    case SDL_KEYUP:
-        return steady && event.key.keysym.sym == SDLK_SPACE ? game_over_choice::go_on
-                                                            : game_over_choice::none;
-    case SDL_MOUSEBUTTONDOWN:
+    case kEventKeyUp:
+        return steady && event.key.keysym.sym == kKeySpace ? game_over_choice::go_on
+                                                           : game_over_choice::none;
+    case kEventButtonDown:
         return steady ? game_over_choice::go_on : game_over_choice::none;
-    case SDL_QUIT:
+    case kEventQuit:
         return game_over_choice::leave;
     default:
         return game_over_choice::none;

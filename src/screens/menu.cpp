@@ -1,6 +1,7 @@
 // menu.cpp: the title screen: the picture with the best scores, and the wait for the player.
 #include "screens/menu.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
@@ -69,14 +70,14 @@ using choice = menu_choice;
 // is taken at its point of the picture; in the black bars it does nothing.
 choice handle_event(const SDL_Event &event, const window_area &fit) {
     switch (event.type) {
-    case SDL_USEREVENT:
-        return event.user.code == kPlatformRecordingGiven ? choice::play_recording : choice::none;
-    case SDL_KEYDOWN:
-        return event.key.keysym.sym == SDLK_ESCAPE ? choice::quit : choice::none;
-    case SDL_KEYUP:
+    case kEventUser:
+        return event.user.code == kUserPlayFile ? choice::play_recording : choice::none;
+    case kEventKeyDown:
+        return event.key.keysym.sym == kKeyEscape ? choice::quit : choice::none;
+    case kEventKeyUp:
         // Play starts when SPACE comes up, not while it is held.
-        return event.key.keysym.sym == SDLK_SPACE ? choice::start : choice::none;
-    case SDL_MOUSEBUTTONDOWN: {
+        return event.key.keysym.sym == kKeySpace ? choice::start : choice::none;
+    case kEventButtonDown: {
         const SDL_MouseButtonEvent &press = event.button;
         const std::optional<picture_point> at = window_to_picture(fit, press.x, press.y);
         if (!at) {
@@ -85,10 +86,10 @@ choice handle_event(const SDL_Event &event, const window_area &fit) {
         if (contains(kQuitArea, at->x, at->y)) {
             return choice::quit;
         }
-        const bool starts = press.button == SDL_BUTTON_LEFT && contains(kStartArea, at->x, at->y);
+        const bool starts = press.button == kButtonLeft && contains(kStartArea, at->x, at->y);
         return starts ? choice::start : choice::none;
     }
-    case SDL_QUIT:
+    case kEventQuit:
         return choice::quit;
     default:
         return choice::none;

@@ -2,6 +2,7 @@
 #include "bmp_file.hpp"
 #include "fake_platform.hpp"
 #include "game_fixture.hpp"
+#include "platform/keys.hpp"
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
 #include "rules/game.hpp"
@@ -498,9 +499,9 @@ TEST_F(TitleScreen, OtherKeysDoNothing) {
 TEST_F(TitleScreen, ARecordingGivenIsPlayedBack) {
     menu_create(0);
     SDL_Event given = of_type(SDL_USEREVENT);
-    given.user.code = kPlatformRecordingGiven;
+    given.user.code = kUserPlayFile;
     SDL_Event other = given;
-    other.user.code = kPlatformRecordingGiven + 1;
+    other.user.code = kUserPlayFile + 1;
     EXPECT_EQ(run({other, given, key_up(SDLK_SPACE)}), outcome::play_recording);
     EXPECT_FALSE(g_game->menu->window_open) << "the playback's window takes the title's place";
     EXPECT_EQ(g_events.size(), 1u);
