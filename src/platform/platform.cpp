@@ -84,15 +84,6 @@ int system_poll_settled(SDL_Event *event) {
     return 0;
 }
 
-int system_wait_settled(SDL_Event *event) {
-    for (;;) {
-        if (system_poll_settled(event) != 0) {
-            return 1;
-        }
-        system_sleep(kWaitStepMs);
-    }
-}
-
 void system_exit(int status) {
     system_shut_down();
     std::exit(status);
@@ -135,7 +126,7 @@ void platform_take_pass(platform_pass &pass) {
 }
 
 platform_hooks platform_system_hooks() {
-    return {system_ticks, system_poll_settled, system_exit, system_wait_settled};
+    return {system_ticks, system_poll_settled, system_exit};
 }
 
 void platform_set_hooks(const platform_hooks &hooks) {
@@ -160,9 +151,12 @@ int platform_poll_event(SDL_Event *event) {
     return taken;
 }
 
-int platform_wait_event(SDL_Event *event) {
-    const int taken =
-        g_hooks.wait_event != nullptr ? g_hooks.wait_event(event) : g_hooks.poll_event(event);
+std::string platform_given_recording() {
+    return system_given_recording();
+}
+
+int platform_take_event(SDL_Event *event) {
+    const int taken = g_hooks.poll_event(event);
     if (taken != 0) {
         note_redraw(*event);
     }
@@ -172,6 +166,10 @@ int platform_wait_event(SDL_Event *event) {
 void platform_exit(int status) {
     g_hooks.exit(status);
     std::abort();
+}
+
+void platform_run(bool (*step)(std::uint32_t &wait_ms), int (*status)()) {
+    system_run_loop(step, status);
 }
 
 std::uint32_t platform_wall_ticks() {

@@ -116,30 +116,28 @@ game_over_choice game_over_choice_for(const SDL_Event &event, std::uint32_t show
     }
 }
 
-bool game_over_display(const score_place &placed) {
-    const std::vector<std::string> lines = game_over_lines(placed);
-    show(lines);
-    const std::uint32_t shown_at = platform_wall_ticks();
+game_over_screen game_over_show(const score_place &placed) {
+    game_over_screen screen{game_over_lines(placed), platform_wall_ticks()};
+    show(screen.lines);
+    return screen;
+}
+
+game_over_choice game_over_step(const game_over_screen &screen) {
     SDL_Event event = g_game->event;
-    for (;;) {
-        if (platform_wait_event(&event) == 0) {
-            return false;
-        }
+    while (platform_take_event(&event) != 0) {
         if (const std::optional<happening> mute = happenings_mute_key(event)) {
             sound_hear({*mute});
         }
-        switch (game_over_choice_for(event, platform_wall_ticks() - shown_at)) {
-        case game_over_choice::go_on:
-            return true;
-        case game_over_choice::leave:
-            return false;
-        case game_over_choice::none:
-            break;
+        const game_over_choice chosen =
+            game_over_choice_for(event, platform_wall_ticks() - screen.shown_at);
+        if (chosen != game_over_choice::none) {
+            return chosen;
         }
         if (platform_take_redraw()) {
-            show(lines);
+            show(screen.lines);
         }
     }
+    return game_over_choice::none;
 }
 
 } // namespace cirkulon

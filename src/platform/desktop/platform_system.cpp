@@ -2,6 +2,7 @@
 #include "platform/platform_system.hpp"
 
 #include "platform/keys.hpp"
+#include "platform/platform.hpp"
 
 namespace cirkulon {
 
@@ -57,6 +58,20 @@ void system_sleep(std::uint32_t ms) {
 
 void system_shut_down() {
     SDL_Quit();
+}
+
+std::string system_given_recording() {
+    return {}; // a desktop player gives recordings on the command line (--play)
+}
+
+void system_run_loop(bool (*step)(std::uint32_t &wait_ms), int (*status)()) {
+    std::uint32_t wait_ms = 0;
+    while (step(wait_ms)) {
+        if (wait_ms != 0) {
+            platform_wait_for_events(wait_ms);
+        }
+    }
+    platform_exit(status());
 }
 
 } // namespace cirkulon
