@@ -67,8 +67,7 @@ target_link_options(cirkulon PRIVATE
   # The page reads the exit's status, and the score line is written out before it.
   "SHELL:-s EXIT_RUNTIME=1"
   # The high scores survive a reload in the browser's storage.
-  -lidbfs.js
-  "SHELL:-s ASYNCIFY=1")
+  -lidbfs.js)
 set_target_properties(cirkulon PROPERTIES SUFFIX ".js")
 
 # The page beside the game.

@@ -1,5 +1,6 @@
-// page_events.hpp: the events the page queues (focus, touch, the P button, a recording given, a
-// resize), already in the game's numbers, taken by the browser's queue below the recorder.
+// page_events.hpp: the browser's one queue of events in the game's numbers, below the recorder:
+// those the page queues (focus, touch, the P button, a recording given, a resize) and SDL's,
+// translated, in the order they came.
 #pragma once
 
 #include <SDL.h>

@@ -3,12 +3,15 @@
 #include "platform/platform_system.hpp"
 
 #include "platform/keys.hpp"
+#include "platform/platform.hpp"
+#include "platform/web/frames.hpp"
 #include "platform/web/page_events.hpp"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -161,8 +164,66 @@ bool translated(const SDL_Event &given, SDL_Event &event) {
     }
 }
 
+// SDL's waiting events, translated, onto the end of the page's queue: one queue, in the order
+// the events came (SDL's emulation cannot look at its queue without taking from it).
+void take_sdl_events() {
+    SDL_Event given;
+    SDL_Event event;
+    while (SDL_PollEvent(&given) != 0) {
+        if (translated(given, event)) {
+            page_events_queue(event);
+        }
+    }
+}
+
 // The time at the page's start, in ms of the page's monotonic clock.
 const double g_start_ms = emscripten_get_now();
+
+// A browser frame runs steps for at most this long when none of them draws or asks to wait:
+// the page must get its frame back to stay alive.
+constexpr std::uint32_t kLongestFrameMs = 50;
+
+// The program's loop as the browser runs it: its step, and the wait the last step asked for.
+struct web_loop {
+    bool (*step)(std::uint32_t &wait_ms) = nullptr;
+    int (*status)() = nullptr;
+    std::uint32_t wait_ms = 0;   // 0: step at the next frame
+    std::uint32_t waited_at = 0; // ms: when the wait began
+};
+
+web_loop g_loop;
+
+// Whether the wait the last step asked for is over: an event came, or its time did.
+bool wait_over(const web_loop &loop) {
+    if (loop.wait_ms == 0 || system_events_waiting()) {
+        return true;
+    }
+    return loop.wait_ms != kPlatformWaitForEver && system_ticks() - loop.waited_at >= loop.wait_ms;
+}
+
+// One frame of the browser's: the steps until one draws a frame or asks to wait. The program's
+// end cancels the loop and exits, which hands the page the status.
+void run_frame() {
+    web_loop &loop = g_loop;
+    if (!wait_over(loop)) {
+        return; // nothing to do: the page stands still
+    }
+    const std::uint64_t frames = web_frames_shown();
+    const std::uint32_t began = system_ticks();
+    for (;;) {
+        if (!loop.step(loop.wait_ms)) {
+            emscripten_cancel_main_loop();
+            platform_exit(loop.status());
+        }
+        if (loop.wait_ms != 0) {
+            loop.waited_at = system_ticks();
+            return;
+        }
+        if (web_frames_shown() != frames || system_ticks() - began >= kLongestFrameMs) {
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -173,27 +234,33 @@ std::uint32_t system_ticks() {
 }
 
 int system_poll_event(SDL_Event *event) {
-    SDL_Event given;
-    while (SDL_PollEvent(&given) != 0) {
-        if (translated(given, *event)) {
-            return 1;
-        }
-    }
+    take_sdl_events();
     return page_events_take(*event) ? 1 : 0;
 }
 
 bool system_events_waiting() {
-    SDL_Event pending;
-    return page_events_waiting() ||
-           SDL_PeepEvents(&pending, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 0;
+    take_sdl_events();
+    return page_events_waiting();
 }
 
-void system_sleep(std::uint32_t ms) {
-    emscripten_sleep(ms);
+void system_sleep(std::uint32_t /*ms*/) {
+    // A page cannot stop and wait: its loop waits between the browser's frames instead.
 }
 
 void system_shut_down() {
     SDL_Quit();
+}
+
+std::string system_given_recording() {
+    return page_events_given_recording();
+}
+
+void system_run_loop(bool (*step)(std::uint32_t &wait_ms), int (*status)()) {
+    g_loop = web_loop{step, status};
+    // One call of run_frame at each of the browser's frames (requestAnimationFrame); this never
+    // returns: main's stack unwinds to the browser, and the program lives on in its frames.
+    emscripten_set_main_loop(run_frame, 0, 1);
+    std::abort(); // emscripten_set_main_loop never comes back here
 }
 
 } // namespace cirkulon
