@@ -8,36 +8,33 @@
 'use strict';
 
 (() => {
-  // The high scores live in $HOME/.local/share/cirkulon, and emscripten's HOME is
-  // /home/web_user. Its parent is the mount kept in IndexedDB, so that the game finds the
-  // directory missing on a first visit and makes it, as on a fresh desktop.
-  const STORE_MOUNT = '/home/web_user/.local/share';
-  const STORE = STORE_MOUNT + '/cirkulon';
+  // The high scores live in $HOME/.local/share/cirkulon, as on the desktop (emscripten's HOME
+  // is /home/web_user): that directory is the mount kept in IndexedDB.
+  const STORE = '/home/web_user/.local/share/cirkulon';
   const SCORES_FILE = STORE + '/scores.txt';
   // Recordings given to the page (a drop, the chooser, cirkulon.play) are written here.
   const GIVEN = '/tmp/given';
   // After the game writes in the store, the page waits this long for the rest of the same
   // writing (a game's end renames and removes a few files) before it copies the store out.
   const SAVE_DELAY_MS = 300;
-  // The desktop's key numbers (SDL 1.2), which recordings hold.
-  const KEY = { right: 275, left: 276, p: 112 };
-  const SCREENS = ['title', 'play', 'game-over', 'playback', 'ended'];
 
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const body = document.body;
   body.classList.add('loading');
 
-  // --- What the page asks of the game: the web platform's exported functions. ---
+  // --- What the page asks of the game: the web platform's exported functions (their table is
+  // src/platform/web/README.md). ---
+  const runtime = (name) => Module[name] || window[name];
   const game = {
-    key(sym, down) { Module._cirkulon_web_key(sym, down ? 1 : 0); },
-    mouse(x, y, down) { Module._cirkulon_web_mouse(x, y, down ? 1 : 0); },
+    touch(side, held) { Module._cirkulon_web_touch(side === 'left' ? 0 : 1, held ? 1 : 0); },
+    pauseButton() { Module._cirkulon_web_pause_button(); },
     focus(gained) { Module._cirkulon_web_focus(gained ? 1 : 0); },
     resize(width, height) { Module._cirkulon_web_resize(width, height); },
-    play(path) { Module.ccall('cirkulon_web_play', null, ['string'], [path]); },
+    play(path) { runtime('ccall')('cirkulon_web_play_file', null, ['string'], [path]); },
     frames() { return Module._cirkulon_web_frames(); },
-    screen() { return SCREENS[Module._cirkulon_web_screen()] || 'title'; },
-    balls() { return Module._cirkulon_web_balls(); },
+    screen() { return runtime('UTF8ToString')(Module._cirkulon_screen()); },
+    balls() { return Module._cirkulon_balls(); },
     audioPeak() { return Module._cirkulon_web_audio_peak(); },
   };
 
@@ -108,7 +105,7 @@
     saveTimer = setTimeout(saveNow, SAVE_DELAY_MS);
   }
 
-  function inStore(path) { return typeof path === 'string' && path.startsWith(STORE_MOUNT + '/'); }
+  function inStore(path) { return typeof path === 'string' && path.startsWith(STORE + '/'); }
 
   // The game writes the store through the C library, which ends in these three calls of the
   // file system: a file written and closed, renamed into place, or removed. Each is followed by
@@ -137,10 +134,10 @@
   }
 
   function mountStore() {
-    FS.mkdirTree(STORE_MOUNT);
+    FS.mkdirTree(STORE);
     try {
       if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
-      FS.mount(FS.filesystems.IDBFS, {}, STORE_MOUNT);
+      FS.mount(FS.filesystems.IDBFS, {}, STORE);
     } catch (error) {
       storeKept = false;
       console.warn('cirkulon: the high scores last only until the page closes:', error.message);
@@ -304,51 +301,39 @@
     if (file && started && !ended) playFile(file);
   });
 
-  // --- Touch: a finger on the left or right half holds that arrow; a tap is also a click. ---
-  // Each finger is in one half; an arrow is held while any finger is in its half. A finger's
-  // touch is also the mouse button at its place, pressed and released with it, so that START,
-  // QUIT and the game over take a tap as they take a click, while play takes the arrows.
+  // --- Touch: a finger on the left or right half holds that arrow. ---
+  // Each finger is in one half; an arrow is held while any finger is in its half. The game's
+  // SDL also sees the touch and makes its first finger the mouse, pressed and released with it,
+  // so START, QUIT and the game over take a tap as they take a click, while play takes the
+  // arrows.
   const fingers = new Map(); // touch identifier -> 'left' or 'right'
 
-  function heldKeys() {
-    const held = new Set(fingers.values());
-    return { left: held.has('left'), right: held.has('right') };
-  }
-
-  function canvasPoint(touch) {
-    const rect = canvas.getBoundingClientRect();
-    return [Math.round((touch.clientX - rect.left) * canvas.width / rect.width),
-            Math.round((touch.clientY - rect.top) * canvas.height / rect.height)];
+  function held(side) {
+    for (const value of fingers.values()) if (value === side) return true;
+    return false;
   }
 
   function onTouch(event) {
-    // The game's own touch handling (a mouse of the first finger) would give every touch twice.
-    event.preventDefault();
-    event.stopImmediatePropagation();
+    event.preventDefault(); // no scrolling, zoom, or mouse events made up after the touch
     body.classList.add('touch');
     if (!started || ended) return;
-    const before = heldKeys();
+    const before = { left: held('left'), right: held('right') };
     const rect = canvas.getBoundingClientRect();
-    const middle = rect.left + rect.width / 2;
+    const middle = rect.left + rect.width / 2; // the picture is centred: its middle is the canvas's
     for (const touch of event.changedTouches) {
       const side = touch.clientX < middle ? 'left' : 'right';
-      if (event.type === 'touchstart') {
-        game.mouse(...canvasPoint(touch), true);
+      if (event.type === 'touchstart' || (event.type === 'touchmove' && fingers.has(touch.identifier))) {
         fingers.set(touch.identifier, side);
-      } else if (event.type === 'touchmove') {
-        if (fingers.has(touch.identifier)) fingers.set(touch.identifier, side);
-      } else if (fingers.delete(touch.identifier)) {
-        game.mouse(...canvasPoint(touch), false);
+      } else if (event.type === 'touchend' || event.type === 'touchcancel') {
+        fingers.delete(touch.identifier);
       }
     }
-    const after = heldKeys();
     for (const side of ['left', 'right']) {
-      if (before[side] !== after[side]) game.key(KEY[side], after[side]);
+      if (before[side] !== held(side)) game.touch(side, held(side));
     }
   }
-  // Registered before the game's, on the canvas, in the capture phase: this one runs first.
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
-    canvas.addEventListener(type, onTouch, { capture: true, passive: false });
+    canvas.addEventListener(type, onTouch, { passive: false });
   }
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   if (matchMedia('(any-pointer: coarse)').matches) body.classList.add('touch');
@@ -357,10 +342,7 @@
   const pauseButton = document.getElementById('pause-button');
   pauseButton.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    if (started && !ended) {
-      game.key(KEY.p, true);
-      game.key(KEY.p, false);
-    }
+    if (started && !ended) game.pauseButton();
   });
 
   // --- The pause by itself: the page hidden or the window blurred is the focus lost. ---
