@@ -21,7 +21,7 @@
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const body = document.body;
-  body.classList.add('loading');
+  body.dataset.screen = 'loading'; // the page's style follows the screen shown
 
   // --- What the page asks of the game: the web platform's exported functions (their table is
   // src/platform/web/README.md). ---
@@ -371,8 +371,7 @@
     ended = true;
     saveNow();
     closePanel();
-    body.classList.remove('playing');
-    body.classList.add('ended');
+    body.dataset.screen = 'ended';
     document.getElementById('end-line').textContent = line;
     document.getElementById('end-score').textContent = detail;
     document.getElementById('end').hidden = false;
@@ -383,21 +382,16 @@
   // --- The screens as the page follows them: which controls show, and the ready promise. ---
   let resolveReady;
   const ready = new Promise((resolve) => { resolveReady = resolve; });
-  let shownScreen = '';
   function follow() {
     if (ended) return;
     if (started) {
       if (!hooks.readyMs && game.frames() > 0) {
         hooks.readyMs = performance.now();
         status.hidden = true;
-        body.classList.remove('loading');
         resolveReady();
       }
       const screen = game.screen();
-      if (screen !== shownScreen) {
-        shownScreen = screen;
-        body.classList.toggle('playing', screen === 'play' || screen === 'playback');
-      }
+      if (screen !== body.dataset.screen) body.dataset.screen = screen;
     }
     requestAnimationFrame(follow);
   }
@@ -443,6 +437,12 @@
       console.log(line);
     },
     printErr(line) { console.warn(line); },
+    // emscripten's word on the download of the game and its data, as a share of the whole.
+    setStatus(text) {
+      if (hooks.readyMs || ended) return;
+      const part = /\((\d+)\/(\d+)\)/.exec(text);
+      say('Loading Cirkulon…' + (part && +part[2] > 0 ? ' ' + Math.floor((100 * part[1]) / part[2]) + '%' : ''));
+    },
     // Every exit of the program comes here, whatever keeps the runtime alive.
     quit(code, toThrow) {
       showEnd(code === 0 ? 'Cirkulon has ended.' : 'Cirkulon has ended (status ' + code + ').',
