@@ -265,6 +265,12 @@
       (error) => console.warn('cirkulon: cannot read ' + file.name + ':', error.message));
   }
 
+  // A button of the page keeps no focus once used: SPACE and Return belong to the game again,
+  // and must not press the button a second time.
+  document.addEventListener('click', (event) => {
+    const used = event.target.closest && event.target.closest('button');
+    if (used) used.blur();
+  });
   document.getElementById('recordings-button').addEventListener('click', openPanel);
   document.getElementById('close-button').addEventListener('click', closePanel);
   document.getElementById('choose-button').addEventListener('click', () => chooser.click());
@@ -443,11 +449,11 @@
       const part = /\((\d+)\/(\d+)\)/.exec(text);
       say('Loading Cirkulon…' + (part && +part[2] > 0 ? ' ' + Math.floor((100 * part[1]) / part[2]) + '%' : ''));
     },
-    // Every exit of the program comes here, whatever keeps the runtime alive.
-    quit(code, toThrow) {
+    // The program's real end (its runtime ends with it). Not Module.quit: emscripten calls that
+    // too when main hands over to the browser's loop and the program goes on.
+    onExit(code) {
       showEnd(code === 0 ? 'Cirkulon has ended.' : 'Cirkulon has ended (status ' + code + ').',
         lastScoreLine);
-      throw toThrow;
     },
     onAbort(what) {
       showEnd('Cirkulon stopped on an error.', String(what || ''));
