@@ -383,6 +383,11 @@
     document.getElementById('end').hidden = false;
     status.hidden = true;
   }
+  let exitStatus = 0;
+  function programEnded() {
+    showEnd(exitStatus === 0 ? 'Cirkulon has ended.' : 'Cirkulon has ended (status ' + exitStatus + ').',
+      lastScoreLine);
+  }
   document.getElementById('again-button').addEventListener('click', () => location.reload());
 
   // --- The screens as the page follows them: which controls show, and the ready promise. ---
@@ -397,6 +402,10 @@
         resolveReady();
       }
       const screen = game.screen();
+      if (screen === 'ended') {
+        programEnded(); // the game's own word, should the exit not reach the page
+        return;
+      }
       if (screen !== body.dataset.screen) body.dataset.screen = screen;
     }
     requestAnimationFrame(follow);
@@ -449,11 +458,18 @@
       const part = /\((\d+)\/(\d+)\)/.exec(text);
       say('Loading Cirkulon…' + (part && +part[2] > 0 ? ' ' + Math.floor((100 * part[1]) / part[2]) + '%' : ''));
     },
-    // The program's real end (its runtime ends with it). Not Module.quit: emscripten calls that
-    // too when main hands over to the browser's loop and the program goes on.
+    // Every exit comes here, whether the runtime ends with it or not (something may keep it
+    // alive), and so does main handing over to the browser's loop: only an exit with no loop
+    // left running is the program's end.
+    quit(code, toThrow) {
+      exitStatus = code;
+      const looping = typeof Browser !== 'undefined' && Browser.mainLoop && Browser.mainLoop.func;
+      if (!looping) programEnded();
+      throw toThrow;
+    },
     onExit(code) {
-      showEnd(code === 0 ? 'Cirkulon has ended.' : 'Cirkulon has ended (status ' + code + ').',
-        lastScoreLine);
+      exitStatus = code;
+      programEnded();
     },
     onAbort(what) {
       showEnd('Cirkulon stopped on an error.', String(what || ''));
