@@ -218,9 +218,11 @@
   const rows = table.querySelector('tbody');
   const chooser = document.getElementById('chooser');
 
+  // The time played as the score line says it: "3 min 12 s", "48 s".
   function playTime(ms) {
     const seconds = Math.floor(ms / 1000);
-    return Math.floor(seconds / 60) + ' min ' + (seconds % 60) + ' s';
+    const minutes = Math.floor(seconds / 60);
+    return (minutes > 0 ? minutes + ' min ' : '') + (seconds % 60) + ' s';
   }
 
   function cell(row, text) {
