@@ -17,6 +17,9 @@
   // After the game writes in the store, the page waits this long for the rest of the same
   // writing (a game's end renames and removes a few files) before it copies the store out.
   const SAVE_DELAY_MS = 300;
+  // The tab's name. The game names its window as on the desktop, with its authors; the tab,
+  // where a few letters show, keeps the game's short name.
+  const TITLE = 'Cirkulon';
 
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
@@ -409,6 +412,7 @@
         return;
       }
       if (screen !== body.dataset.screen) body.dataset.screen = screen;
+      if (document.title !== TITLE) document.title = TITLE;
     }
     requestAnimationFrame(follow);
   }
