@@ -7,9 +7,11 @@
 // page error fails the scenario, and every browser and server it started is stopped at its end.
 //
 // Run: node SCRIPT --build-web DIR --node-modules DIR --serve tools/serve-web
-//        [--replay build/tools/replay/cirkulon-replay] [--node-replay build-web/cirkulon-replay.js]
-//        [--game build/cirkulon] [--recordings tests/recordings] [--artifacts DIR] [SCENARIO...]
-//      node SCRIPT --list
+//        --source . [--replay build/tools/replay/cirkulon-replay]
+//        [--node-replay build-web/cirkulon-replay.js] [--game build/cirkulon]
+//        [--with-xvfb tests/e2e/with-xvfb] [--artifacts DIR] [SCENARIO...]
+//      node SCRIPT --list --source .
+// --source is the repository, for the recordings, traces and pictures kept there.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -161,12 +163,18 @@ export function pixelAt(image, x, y) {
 }
 
 // Where the 640x480 picture lies in a window of width x height device pixels: at 4:3, centred,
-// with bars on the two other sides.
+// with bars on the two other sides, in whole pixels as the game fits it (platform/window.cpp).
 export function pictureArea(width, height) {
-  const scale = Math.min(width / PICTURE_WIDTH, height / PICTURE_HEIGHT);
-  const w = Math.round(PICTURE_WIDTH * scale);
-  const h = Math.round(PICTURE_HEIGHT * scale);
-  return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), width: w, height: h, scale };
+  const wide = width * PICTURE_HEIGHT;
+  const tall = height * PICTURE_WIDTH;
+  let w = width;
+  let h = height;
+  if (wide > tall) {
+    w = Math.max(1, Math.floor(tall / PICTURE_HEIGHT));
+  } else if (wide < tall) {
+    h = Math.max(1, Math.floor(wide / PICTURE_WIDTH));
+  }
+  return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), width: w, height: h };
 }
 
 // The picture's own 640x480 pixels out of a screenshot of the window, each the window's pixel
@@ -175,9 +183,9 @@ export function pictureOf(image) {
   const area = pictureArea(image.width, image.height);
   const rgba = Buffer.alloc(PICTURE_WIDTH * PICTURE_HEIGHT * 4);
   for (let y = 0; y < PICTURE_HEIGHT; ++y) {
-    const sy = Math.min(image.height - 1, area.y + Math.floor((y + 0.5) * area.scale));
+    const sy = Math.min(image.height - 1, area.y + Math.floor(((y + 0.5) * area.height) / PICTURE_HEIGHT));
     for (let x = 0; x < PICTURE_WIDTH; ++x) {
-      const sx = Math.min(image.width - 1, area.x + Math.floor((x + 0.5) * area.scale));
+      const sx = Math.min(image.width - 1, area.x + Math.floor(((x + 0.5) * area.width) / PICTURE_WIDTH));
       image.rgba.copy(rgba, (y * PICTURE_WIDTH + x) * 4, (sy * image.width + sx) * 4,
         (sy * image.width + sx) * 4 + 4);
     }
@@ -208,6 +216,31 @@ export function litShare(image, levels = 16) {
     }
   }
   return lit / (image.width * image.height);
+}
+
+// A 24-bit BMP (the title pictures in data/) as {width, height, rgba}, top row first.
+export function readBmp(file) {
+  const bytes = fs.readFileSync(file);
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const rawHeight = bytes.readInt32LE(22);
+  if (bytes.readUInt16LE(28) !== 24) {
+    throw new Failure(`${file} is not a 24-bit BMP`);
+  }
+  const height = Math.abs(rawHeight);
+  const stride = Math.ceil((width * 3) / 4) * 4;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const row = offset + (rawHeight > 0 ? height - 1 - y : y) * stride; // bottom-up when positive
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 4;
+      rgba[at] = bytes[row + x * 3 + 2];
+      rgba[at + 1] = bytes[row + x * 3 + 1];
+      rgba[at + 2] = bytes[row + x * 3];
+      rgba[at + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
 }
 
 // A minimal PNG of an RGBA image, for the artifacts a failure leaves to look at.
@@ -367,12 +400,21 @@ export class WebGame {
   async click(x, y) {
     const [width, height] = await this.windowSize();
     const area = pictureArea(width, height);
-    await this.page.mouse.click(area.x + (x + 0.5) * area.scale, area.y + (y + 0.5) * area.scale);
+    await this.page.mouse.click(area.x + ((x + 0.5) * area.width) / PICTURE_WIDTH,
+      area.y + ((y + 0.5) * area.height) / PICTURE_HEIGHT);
   }
 
   // The window as it is drawn, in device pixels: {width, height, rgba}.
   async screenshot() {
     return decodePng(Buffer.from(await this.page.screenshot({ type: 'png' })));
+  }
+
+  // Only the canvas shown, the page's own buttons and lines hidden: the picture as the game
+  // draws it, for the pixel checks.
+  async canvasOnly() {
+    await this.page.addStyleTag({
+      content: '* { visibility: hidden !important } canvas { visibility: visible !important }',
+    });
   }
 
   // The page hidden, as when the player turns to another tab, and shown again: the page's
@@ -485,7 +527,7 @@ export class Run {
 function parseArgs(argv) {
   const args = { names: [] };
   const valued = ['build-web', 'node-modules', 'serve', 'replay', 'node-replay', 'game',
-    'recordings', 'artifacts'];
+    'with-xvfb', 'source', 'artifacts'];
   for (let i = 0; i < argv.length; ++i) {
     const word = argv[i];
     if (word === '--list') {
@@ -503,8 +545,13 @@ function parseArgs(argv) {
 
 // Runs the scenarios named on the command line (all by default), each with its own server and
 // browsers, and prints "N passed, N failed".
+// `scenarios`: {name: async (run) => ...}, or a function of the options that gives them (for
+// scenarios made from the files of a folder).
 export async function main(scenarios) {
   const args = parseArgs(process.argv.slice(2));
+  if (typeof scenarios === 'function') {
+    scenarios = scenarios(args);
+  }
   const names = Object.keys(scenarios);
   if (args.list) {
     console.log(names.join(';'));
