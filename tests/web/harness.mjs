@@ -9,7 +9,8 @@
 // Run: node SCRIPT --build-web DIR --node-modules DIR --serve tools/serve-web
 //        --source . [--replay build/tools/replay/cirkulon-replay]
 //        [--node-replay build-web/cirkulon-replay.js] [--game build/cirkulon]
-//        [--with-xvfb tests/e2e/with-xvfb] [--artifacts DIR] [SCENARIO...]
+//        [--with-xvfb tests/e2e/with-xvfb] [--wm-close build/tests/e2e/wm_close]
+//        [--artifacts DIR] [SCENARIO...]
 //      node SCRIPT --list --source .
 // --source is the repository, for the recordings, traces and pictures kept there.
 import { spawn, spawnSync } from 'node:child_process';
@@ -23,6 +24,17 @@ import zlib from 'node:zlib';
 export const PICTURE_WIDTH = 640;
 export const PICTURE_HEIGHT = 480;
 export const START_POINT = [320, 405]; // the middle of the title's START
+
+// The line the game prints when a game or a playback ends, as on the desktop: "Score 60, 147
+// bricks left, 5 s", and where the game placed among the best, when it did.
+export const SCORE_LINE = /^Score (\d+), (-?\d+) bricks? left, (?:(\d+) min )?(\d+) s(?:: (.*))?$/;
+
+// The first ball touches its first brick some 2.1 s into play; turned away, the paddle lets it
+// go, and the game is over within seconds.
+const SCORING_MS = 2500;
+const TURN_MS = 500;
+const LOSS_TIMEOUT_MS = 20000;
+const GAME_OVER_DEAF_MS = 1000; // the game over takes no key for its first 0.7 s
 
 const SERVER_TIMEOUT_MS = 10000; // for the server to print its address
 const LAUNCH_TIMEOUT_MS = 30000; // for Chromium to start, even under load
@@ -391,6 +403,40 @@ export class WebGame {
     await this.keyUp(key);
   }
 
+  // The game's score lines so far, each as its match of SCORE_LINE.
+  scoreLines() {
+    return this.output().map((line) => line.match(SCORE_LINE)).filter(Boolean);
+  }
+
+  // From the title, play started by SPACE (or by a click at START with `by` 'click').
+  async startPlay(by = 'space') {
+    if (by === 'click') {
+      await this.click(...START_POINT);
+    } else {
+      await this.press('Space');
+    }
+    await this.waitForScreen('play');
+  }
+
+  // From play just started, a game that scores and is lost: played long enough to touch a
+  // brick, then the paddle turned away. Returns the score line's match once the game is over.
+  async scoreAndLose() {
+    const before = this.scoreLines().length;
+    await sleep(SCORING_MS);
+    await this.hold('ArrowRight', TURN_MS);
+    await this.waitForScreen('game-over', LOSS_TIMEOUT_MS);
+    const lines = await waitFor('the score line', () => this.scoreLines().length > before &&
+      this.scoreLines(), 5000);
+    return lines[lines.length - 1];
+  }
+
+  // From the game over, SPACE back to the title.
+  async leaveGameOver() {
+    await sleep(GAME_OVER_DEAF_MS);
+    await this.press('Space');
+    await this.waitForScreen('title');
+  }
+
   // The window's size in CSS pixels.
   async windowSize() {
     return this.page.evaluate(() => [window.innerWidth, window.innerHeight]);
@@ -434,6 +480,39 @@ export class WebGame {
     this.other = null;
     await waitFor('the page shown',
       () => this.page.evaluate(() => document.visibilityState === 'visible'), 5000);
+  }
+
+  // A kept game's recording downloaded as the browser downloads a file, into `folder`: the
+  // file's path once it is whole.
+  async download(name, folder, timeoutMs) {
+    fs.mkdirSync(folder, { recursive: true });
+    const session = await this.cdp();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
+      eventsEnabled: true });
+    let timer;
+    const done = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Failure(`${name} was not downloaded within ` +
+        `${timeoutMs} ms`)), timeoutMs);
+      session.on('Browser.downloadProgress', (progress) => {
+        if (progress.state === 'completed') {
+          resolve();
+        }
+      });
+    });
+    await this.page.evaluate((file) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([window.cirkulon.recording(file)]));
+      link.download = file;
+      document.body.append(link);
+      link.click();
+      link.remove();
+    }, name);
+    try {
+      await done;
+    } finally {
+      clearTimeout(timer);
+    }
+    return path.join(folder, name);
   }
 
   async cdp() {
@@ -517,6 +596,48 @@ export class Run {
     return { status: result.status, stdout: result.stdout, stderr: result.stderr };
   }
 
+  // The same, beside what the scenario does meanwhile: a Promise of {status, stdout, stderr}.
+  toolBeside(command, args, options = {}) {
+    return new Promise((resolve, reject) => {
+      const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+      let stdout = '';
+      let stderr = '';
+      child.stdout.on('data', (data) => {
+        stdout += data;
+      });
+      child.stderr.on('data', (data) => {
+        stderr += data;
+      });
+      const timer = setTimeout(() => child.kill('SIGTERM'), TOOL_TIMEOUT_MS);
+      child.on('error', (error) => reject(new Failure(`${command}: ${error.message}`)));
+      child.on('close', (status) => {
+        clearTimeout(timer);
+        resolve({ status, stdout, stderr });
+      });
+    });
+  }
+
+  // The desktop game under Xvfb, running a scenario of tests/web/desktop.py that leaves what it
+  // made in the scenario's scratch folder; beside what the scenario does meanwhile.
+  desktop(scenario) {
+    for (const needed of ['game', 'withXvfb', 'wmClose']) {
+      if (!this.args[needed]) {
+        throw new Failure('the desktop game, with-xvfb and wm_close are needed: --game, ' +
+          '--with-xvfb, --wm-close');
+      }
+    }
+    return this.toolBeside(this.args.withXvfb, ['/usr/bin/python3', '-B',
+      path.join(this.args.source, 'tests', 'web', 'desktop.py'), '--game', this.args.game,
+      '--picture', path.join(this.args.source, 'data', 'menu.bmp'), '--wm-close',
+      this.args.wmClose, scenario],
+    { env: { ...process.env, CIRKULON_WEB_DESKTOP_OUT: this.scratch } }).then((made) => {
+      if (made.status !== 0) {
+        throw new Failure(`desktop.py ${scenario}: ${made.stdout}${made.stderr}`);
+      }
+      return made;
+    });
+  }
+
   async closeAll() {
     for (const game of this.games) {
       await game.close().catch(() => {});
@@ -527,7 +648,7 @@ export class Run {
 function parseArgs(argv) {
   const args = { names: [] };
   const valued = ['build-web', 'node-modules', 'serve', 'replay', 'node-replay', 'game',
-    'with-xvfb', 'source', 'artifacts'];
+    'with-xvfb', 'wm-close', 'source', 'artifacts'];
   for (let i = 0; i < argv.length; ++i) {
     const word = argv[i];
     if (word === '--list') {
