@@ -41,6 +41,7 @@ const LAUNCH_TIMEOUT_MS = 30000; // for Chromium to start, even under load
 const READY_TIMEOUT_MS = 30000; // for the title to be drawn, under load (the speed test asks 1 s)
 const POLL_INTERVAL_MS = 50;
 const TOOL_TIMEOUT_MS = 120000; // one run of a replay tool
+const PROTOCOL_TIMEOUT_MS = 60000; // one call of the browser's, a screenshot under load
 
 // What the flags are for: WebGL on the CPU (SwiftShader, the machine has no GPU); sound that
 // starts without a gesture, as a real browser starts it at the first key; nothing reaching for
@@ -350,10 +351,15 @@ export class WebGame {
     // wait for and take its value of.
     await this.page.waitForFunction(() => Boolean(window.cirkulon && window.cirkulon.ready),
       { timeout: READY_TIMEOUT_MS, polling: POLL_INTERVAL_MS });
-    return this.page.evaluate(async () => {
-      await window.cirkulon.ready;
-      return window.cirkulon.readyMs;
-    });
+    const [readiness, readyMs, screen] = await this.page.evaluate(async (timeoutMs) => {
+      const late = new Promise((resolve) => setTimeout(() => resolve('late'), timeoutMs));
+      const readiness = await Promise.race([window.cirkulon.ready.then(() => 'ready'), late]);
+      return [readiness, window.cirkulon.readyMs, window.cirkulon.screen()];
+    }, READY_TIMEOUT_MS);
+    if (readiness !== 'ready') {
+      throw new Failure(`the title was not drawn within ${READY_TIMEOUT_MS} ms (screen ${screen})`);
+    }
+    return readyMs;
   }
 
   // A hook of window.cirkulon, called with `args`.
@@ -485,6 +491,10 @@ export class WebGame {
   // A kept game's recording downloaded as the browser downloads a file, into `folder`: the
   // file's path once it is whole.
   async download(name, folder, timeoutMs) {
+    const index = (await this.hook('kept')).findIndex((game) => game.name === name);
+    if (index < 0) {
+      throw new Failure(`no kept game is named ${name}`);
+    }
     fs.mkdirSync(folder, { recursive: true });
     const session = await this.cdp();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder,
@@ -499,19 +509,20 @@ export class WebGame {
         }
       });
     });
-    await this.page.evaluate((file) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([window.cirkulon.recording(file)]));
-      link.download = file;
-      document.body.append(link);
-      link.click();
-      link.remove();
-    }, name);
+    // The page's own way: its Recordings panel, and the Download button of the game's row.
     try {
+      await this.page.click('#recordings-button');
+      const rows = await this.page.$$('#recordings-table tbody tr');
+      const button = await rows[index]?.$('::-p-text(Download)');
+      if (!button) {
+        throw new Failure(`the Recordings panel has no Download button in row ${index + 1}`);
+      }
+      await button.click();
       await done;
     } finally {
       clearTimeout(timer);
     }
+    await this.page.click('#close-button');
     return path.join(folder, name);
   }
 
@@ -558,7 +569,7 @@ export class Run {
       args: flags,
       defaultViewport: { width, height, deviceScaleFactor: density },
       timeout: LAUNCH_TIMEOUT_MS,
-      protocolTimeout: TOOL_TIMEOUT_MS,
+      protocolTimeout: PROTOCOL_TIMEOUT_MS,
     });
     const [page] = await browser.pages();
     const game = new WebGame(this, browser, page, profile);
