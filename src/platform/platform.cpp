@@ -2,6 +2,7 @@
 // queue hands on while a window is being made.
 #include "platform/platform.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform_system.hpp"
 
 #include <algorithm>
@@ -53,10 +54,10 @@ bool settling_now() {
 
 // Whether SDL's event is the window manager's answer to the window's making, and is dropped.
 bool made_by_window_manager(const SDL_Event &event) {
-    if (!settling_now() || event.type != SDL_ACTIVEEVENT) {
+    if (!settling_now() || event.type != kEventActive) {
         return false;
     }
-    if (event.active.gain != 0 && (event.active.state & SDL_APPINPUTFOCUS) != 0 &&
+    if (event.active.gain != 0 && (event.active.state & kActiveInputFocus) != 0 &&
         !g_settling.focused) {
         g_settling.focused = true;
         g_settling.focused_at = g_wall_ticks();
@@ -65,9 +66,9 @@ bool made_by_window_manager(const SDL_Event &event) {
 }
 
 void note_redraw(const SDL_Event &event) {
-    const bool back_in_front = event.type == SDL_ACTIVEEVENT && event.active.gain != 0 &&
-                               (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
-    if (back_in_front || event.type == SDL_VIDEOEXPOSE || event.type == SDL_VIDEORESIZE) {
+    const bool back_in_front = event.type == kEventActive && event.active.gain != 0 &&
+                               (event.active.state & (kActiveInputFocus | kActiveShown)) != 0;
+    if (back_in_front || event.type == kEventExpose || event.type == kEventResize) {
         g_redraw = true;
     }
 }
@@ -81,15 +82,6 @@ int system_poll_settled(SDL_Event *event) {
         note_redraw(*event); // a window manager's exposure still asks for a frame
     }
     return 0;
-}
-
-int system_wait_settled(SDL_Event *event) {
-    for (;;) {
-        if (system_poll_settled(event) != 0) {
-            return 1;
-        }
-        system_sleep(kWaitStepMs);
-    }
 }
 
 void system_exit(int status) {
@@ -134,7 +126,7 @@ void platform_take_pass(platform_pass &pass) {
 }
 
 platform_hooks platform_system_hooks() {
-    return {system_ticks, system_poll_settled, system_exit, system_wait_settled};
+    return {system_ticks, system_poll_settled, system_exit};
 }
 
 void platform_set_hooks(const platform_hooks &hooks) {
@@ -159,9 +151,12 @@ int platform_poll_event(SDL_Event *event) {
     return taken;
 }
 
-int platform_wait_event(SDL_Event *event) {
-    const int taken =
-        g_hooks.wait_event != nullptr ? g_hooks.wait_event(event) : g_hooks.poll_event(event);
+std::string platform_given_recording() {
+    return system_given_recording();
+}
+
+int platform_take_event(SDL_Event *event) {
+    const int taken = g_hooks.poll_event(event);
     if (taken != 0) {
         note_redraw(*event);
     }
@@ -171,6 +166,10 @@ int platform_wait_event(SDL_Event *event) {
 void platform_exit(int status) {
     g_hooks.exit(status);
     std::abort();
+}
+
+void platform_run(bool (*step)(std::uint32_t &wait_ms), int (*status)()) {
+    system_run_loop(step, status);
 }
 
 std::uint32_t platform_wall_ticks() {

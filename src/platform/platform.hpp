@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace cirkulon {
@@ -32,9 +33,6 @@ struct platform_hooks {
     std::uint32_t (*ticks)();            // milliseconds since start-up, wrapping at 2^32
     int (*poll_event)(SDL_Event *event); // 1 when an event was taken from the queue, else 0
     void (*exit)(int status);            // shuts the platform down and ends the process
-    // Takes the next event, waiting for one as long as it takes: 1, or 0 when none can come.
-    // Null: the queue is polled once, as a script's is, which has nothing more to wait for.
-    int (*wait_event)(SDL_Event *event) = nullptr;
 };
 
 // The seam counts the clock's readings itself, in runs, whether anybody records them or not:
@@ -86,12 +84,28 @@ void platform_take_pass(platform_pass &pass);
 
 int platform_poll_event(SDL_Event *event);
 
-// The screens that stand still between events (the title, the game over) wait here instead of
-// polling round: 1 with the next event, 0 when the platform can give no more.
-int platform_wait_event(SDL_Event *event);
+// The file of a recording the player gave the running program to play back (in a browser,
+// dropped on the page or chosen there), which the queue handed out as a user event of code
+// kUserPlayFile (platform/keys.hpp). The desktop's queue never does.
+std::string platform_given_recording();
+
+// The screens that stand still between events (the title, the game over) take them here: the
+// next event through the hooks, 1, or 0 when none waits. None of them is in a pass.
+int platform_take_event(SDL_Event *event);
 
 // Ends the process with the given status. Never returns: a hook that returns aborts.
 [[noreturn]] void platform_exit(int status);
+
+// A step's wait that lasts until an event comes.
+constexpr std::uint32_t kPlatformWaitForEver = 0xffffffffU;
+
+// The program's loop, which the platform runs: step does one piece of the program's work (a
+// pass and a frame of play, the events waiting on the title) and returns false once the program
+// is done; it sets wait_ms to how long the platform may wait for an event before the next step
+// (0: step again at once). The desktop loops, waiting in between; a browser runs steps from its
+// frames, as many as come before a frame is drawn or a wait is asked. Then the process ends
+// with status().
+[[noreturn]] void platform_run(bool (*step)(std::uint32_t &wait_ms), int (*status)());
 
 // The real platform underneath whatever hooks are in force: the viewer's own clock and keys
 // while a recording plays back, and the rest between two frames. No rule of the game reads them.

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 namespace cirkulon {
 
@@ -14,5 +15,9 @@ int system_poll_event(SDL_Event *event); // 1 when an event was taken from the q
 bool system_events_waiting();            // whether the queue holds an event now; takes none
 void system_sleep(std::uint32_t ms);
 void system_shut_down(); // closes the window, the audio device and the rest before exit
+// The file of the recording given with the last kUserPlayFile event; empty for none.
+std::string system_given_recording();
+// Runs the program's loop as the platform runs loops (see platform_run), and the exit after it.
+[[noreturn]] void system_run_loop(bool (*step)(std::uint32_t &wait_ms), int (*status)());
 
 } // namespace cirkulon

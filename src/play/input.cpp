@@ -1,6 +1,7 @@
 // input.cpp: play input: every event of the pass enters the game here.
 #include "play/input.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "platform/platform_window.hpp"
 #include "play/pause.hpp"
@@ -24,7 +25,7 @@ bool inversion_on() {
 // every event, so a key released in the other state than it was pressed in clears the other
 // flag and leaves the first one set.
 std::int32_t *turn_flag(SDLKey key) {
-    const bool increasing = (key == SDLK_RIGHT) != inversion_on();
+    const bool increasing = (key == kKeyRight) != inversion_on();
     return increasing ? &g_game->turn_inc : &g_game->turn_dec;
 }
 
@@ -34,33 +35,33 @@ void handle_key_down(SDLKey key) {
         return;
     }
     // Paused, only Escape still acts: a bonus or a turn would start with time standing still.
-    if (g_game->paused != 0 && key != SDLK_ESCAPE) {
+    if (g_game->paused != 0 && key != kKeyEscape) {
         return;
     }
     switch (key) {
-    case SDLK_d:
+    case kKeyD:
         bonus_split();
         break;
-    case SDLK_f:
+    case kKeyF:
         bonus_transverser();
         break;
-    case SDLK_g:
+    case kKeyG:
         bonus_speed();
         break;
-    case SDLK_h:
+    case kKeyH:
         bonus_inverser();
         break;
-    case SDLK_UP:
+    case kKeyUp:
         bonus_bigger();
         break;
-    case SDLK_DOWN:
+    case kKeyDown:
         bonus_smaller();
         break;
-    case SDLK_RIGHT:
-    case SDLK_LEFT:
+    case kKeyRight:
+    case kKeyLeft:
         *turn_flag(key) = 1;
         break;
-    case SDLK_ESCAPE:
+    case kKeyEscape:
         game_end(play_ending::escape);
         break;
     default:
@@ -72,7 +73,7 @@ void handle_key_down(SDLKey key) {
 void handle_key_up(SDLKey key) {
     if (pause_is_key(key)) {
         pause_key_up();
-    } else if (key == SDLK_RIGHT || key == SDLK_LEFT) {
+    } else if (key == kKeyRight || key == kKeyLeft) {
         *turn_flag(key) = 0;
     }
 }
@@ -86,18 +87,18 @@ void handle_event(const SDL_Event &event) {
         return;
     }
     switch (event.type) {
-    case SDL_KEYDOWN:
+    case kEventKeyDown:
         handle_key_down(event.key.keysym.sym);
         break;
-    case SDL_KEYUP:
+    case kEventKeyUp:
         handle_key_up(event.key.keysym.sym);
         break;
-    case SDL_ACTIVEEVENT:
+    case kEventActive:
         if (pause_is_leaving(event.active)) {
             pause_window_left();
         }
         break;
-    case SDL_QUIT:
+    case kEventQuit:
         game_end(play_ending::window);
         break;
     default:

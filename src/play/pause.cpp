@@ -1,6 +1,7 @@
 // pause.cpp: pausing, by a key or when the window is left, and going on.
 #include "play/pause.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "rules/bonus.hpp"
 #include "rules/game.hpp"
@@ -45,7 +46,7 @@ void stand_still() {
 } // namespace
 
 bool pause_is_key(SDLKey key) {
-    return key == SDLK_p || key == SDLK_PAUSE;
+    return key == kKeyP || key == kKeyPause;
 }
 
 void pause_key_down() {
@@ -66,7 +67,7 @@ void pause_key_up() {
 }
 
 bool pause_is_leaving(const SDL_ActiveEvent &event) {
-    return event.gain == 0 && (event.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0;
+    return event.gain == 0 && (event.state & (kActiveInputFocus | kActiveShown)) != 0;
 }
 
 void pause_window_left() {

@@ -16,8 +16,8 @@ bool pause_is_key(SDLKey key);
 void pause_key_down();
 void pause_key_up();
 
-// The window lost the input focus or was iconified: gain 0, with SDL_APPINPUTFOCUS or
-// SDL_APPACTIVE in its state. The pointer leaving the window (SDL_APPMOUSEFOCUS) is not.
+// The window lost the input focus or was iconified: gain 0, with kActiveInputFocus or
+// kActiveShown in its state. The pointer leaving the window (kActiveMouseFocus) is not.
 bool pause_is_leaving(const SDL_ActiveEvent &event);
 
 // Play pauses by itself as pausing with P does, and only P or Pause goes on: the window coming

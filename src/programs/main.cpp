@@ -6,6 +6,7 @@
 #include "programs/playback.hpp"
 #include "programs/session.hpp"
 #include "render/renderer.hpp"
+#include "rules/game.hpp"
 #include "scores/score_listing.hpp"
 #include "scores/score_store.hpp"
 #include "sound/sound.hpp"
@@ -45,6 +46,17 @@ int full_screen_of(const window_choice &window) {
     return window.mode == window_mode::window ? 0 : 1;
 }
 
+// A recording played back, as the only thing the program does: the exit status when it cannot
+// begin; otherwise the program's loop runs it and the process ends with it.
+int play_back(const std::string &path, const std::string &name, int fullscreen) {
+    game_init();
+    if (const std::optional<int> refused = playback_begin(path, name, fullscreen)) {
+        return *refused;
+    }
+    sound_open();
+    platform_run(playback_step, playback_status);
+}
+
 int play_best(int place, int fullscreen) {
     const std::string directory = score_store_directory();
     const std::optional<score_table> best = read_best(directory);
@@ -58,7 +70,7 @@ int play_best(int place, int fullscreen) {
         return 1;
     }
     const std::string path = directory + "/" + best->entries[index].recording;
-    return playback_run(path, path, fullscreen);
+    return play_back(path, path, fullscreen);
 }
 
 int run(const options &chosen) {
@@ -81,10 +93,15 @@ int run(const options &chosen) {
         return play_best(chosen.play_best, fullscreen);
     }
     if (!chosen.play_path.empty()) {
-        return playback_run(options_caller_path(chosen.play_path), chosen.play_path, fullscreen);
+        return play_back(options_caller_path(chosen.play_path), chosen.play_path, fullscreen);
     }
-    return session_run({fullscreen, options_caller_path(chosen.record_path), chosen.record_path,
-                        chosen.force, !chosen.no_scores});
+    game_init();
+    if (const std::optional<int> refused =
+            session_begin({fullscreen, options_caller_path(chosen.record_path), chosen.record_path,
+                           chosen.force, !chosen.no_scores})) {
+        return *refused;
+    }
+    platform_run(session_step, session_status);
 }
 
 } // namespace

@@ -26,9 +26,9 @@ struct command_source {
 
 // The replay's own state between commands.
 struct run_state {
-    command_source &script;
-    const replay_driver &driver;
-    runner &play;
+    command_source *script = nullptr;
+    const replay_driver *driver = nullptr;
+    runner *play = nullptr;
     play_ending ended = play_ending::none;
     std::int64_t end_line = 0;   // the line (start or pass) in which play ended
     bool end_on_last = false;    // ... and in its last pass
@@ -63,42 +63,56 @@ replay_result result(const run_state &run, replay_outcome outcome,
 }
 
 void tell_ended(const run_state &run) {
-    if (run.driver.ended != nullptr) {
-        run.driver.ended(play_status(run.ended));
+    if (run.driver->ended != nullptr) {
+        run.driver->ended(play_status(run.ended));
     }
 }
 
 void start(run_state &run, const timeline_command &command) {
-    if (run.driver.before_start != nullptr) {
-        run.driver.before_start();
+    if (run.driver->before_start != nullptr) {
+        run.driver->before_start();
     }
-    const play_ending how = runner_start(run.play);
-    if (run.driver.started != nullptr) {
-        run.driver.started();
+    const play_ending how = runner_start(*run.play);
+    if (run.driver->started != nullptr) {
+        run.driver->started();
     }
     if (how != play_ending::none) {
         note_end(run, how, command.line, true);
     }
 }
 
-// Runs one pass line, up to play's end or the driver's stop; false when the driver stopped it.
-bool run_passes(run_state &run, const timeline_command &command) {
-    for (std::uint32_t i = 0; i < command.numbers[0]; ++i) {
-        if (run.driver.before_pass != nullptr && !run.driver.before_pass()) {
-            return false;
+// Where a pass line stands: passes of it still to run. A driver's pass_waits hands back in the
+// middle of a line, which the next advance goes on with.
+struct pass_line {
+    timeline_command command;
+    std::uint32_t next = 0; // the next pass's index in the line
+};
+
+enum class passes_went { done, stopped, waiting };
+
+// Runs the rest of a pass line, up to play's end, the driver's stop, or its wait.
+passes_went run_passes(run_state &run, pass_line &line) {
+    const timeline_command &command = line.command;
+    for (; line.next < command.numbers[0]; ++line.next) {
+        if (run.driver->before_pass != nullptr && !run.driver->before_pass()) {
+            return passes_went::stopped;
         }
-        const bool last = i + 1 == command.numbers[0];
-        const play_ending how = runner_pass(run.play);
+        if (run.driver->pass_waits != nullptr && run.driver->pass_waits()) {
+            return passes_went::waiting;
+        }
+        const bool last = line.next + 1 == command.numbers[0];
+        const play_ending how = runner_pass(*run.play);
         ++run.passes;
         if (how != play_ending::none) {
             note_end(run, how, command.line, last);
-            return true;
+            line.next = command.numbers[0];
+            return passes_went::done;
         }
-        if (run.driver.after_pass != nullptr) {
-            run.driver.after_pass(last);
+        if (run.driver->after_pass != nullptr) {
+            run.driver->after_pass(last);
         }
     }
-    return true;
+    return passes_went::done;
 }
 
 // The end line of a recording: the replayed game must have ended where the recorded one did,
@@ -123,11 +137,44 @@ std::optional<timeline_error> check_end(const run_state &run, const timeline_com
     return std::nullopt;
 }
 
-replay_result run_commands(run_state &run) {
-    command_source &script = run.script;
+} // namespace
+
+// A replay under way: the commands read so far, and the pass line it stands in, if any.
+struct replay_progress {
+    command_source script;
+    run_state run;
+    platform_hooks previous_hooks; // put back at the end
     std::optional<timeline_command> previous;
-    timeline_command c{};
     std::optional<timeline_error> unreadable;
+    std::optional<pass_line> passes; // the pass line under way
+};
+
+namespace {
+
+// The replay's end: the hooks in force before it go back.
+replay_result finish(replay_progress &progress, const replay_result &outcome) {
+    platform_set_hooks(progress.previous_hooks);
+    return outcome;
+}
+
+// Runs commands on from where the replay stands, up to its end or the driver's wait.
+std::optional<replay_result> run_commands(replay_progress &progress) {
+    run_state &run = progress.run;
+    command_source &script = *run.script;
+    std::optional<timeline_command> &previous = progress.previous;
+    std::optional<timeline_error> &unreadable = progress.unreadable;
+    if (progress.passes) {
+        const passes_went went = run_passes(run, *progress.passes);
+        if (went == passes_went::stopped) {
+            return result(run, replay_outcome::stopped);
+        }
+        if (went == passes_went::waiting) {
+            return std::nullopt;
+        }
+        previous = progress.passes->command;
+        progress.passes.reset();
+    }
+    timeline_command c{};
     for (; script.next(c, unreadable); previous = c) {
         const bool recording_end_line =
             c.kind == timeline_kind::end || c.kind == timeline_kind::state;
@@ -166,22 +213,29 @@ replay_result run_commands(run_state &run) {
         case timeline_kind::active:
             g_scripted.events.push_back(timeline_event(c));
             break;
-        case timeline_kind::pass:
-            if (!run_passes(run, c)) {
+        case timeline_kind::pass: {
+            progress.passes = pass_line{c, 0};
+            const passes_went went = run_passes(run, *progress.passes);
+            if (went == passes_went::stopped) {
                 return result(run, replay_outcome::stopped);
             }
+            if (went == passes_went::waiting) {
+                return std::nullopt;
+            }
+            progress.passes.reset();
             break;
+        }
         case timeline_kind::dump:
-            if (run.driver.dump != nullptr) {
-                run.driver.dump(dump_state(scripted_next_reading()));
+            if (run.driver->dump != nullptr) {
+                run.driver->dump(dump_state(scripted_next_reading()));
             }
             break;
         case timeline_kind::end: {
             if (auto fault = check_end(run, c, previous)) {
                 return result(run, replay_outcome::mismatch, fault);
             }
-            if (run.driver.dump != nullptr && !run.end_state.empty()) {
-                run.driver.dump(run.end_state);
+            if (run.driver->dump != nullptr && !run.end_state.empty()) {
+                run.driver->dump(run.end_state);
             }
             tell_ended(run);
             break;
@@ -207,14 +261,23 @@ replay_result run_commands(run_state &run) {
     return result(run, replay_outcome::finished);
 }
 
-replay_result run_script(command_source &script, const replay_driver &driver, runner &play) {
+replay_under_way begin(command_source script, const replay_driver &driver, runner &play) {
     const platform_hooks previous = platform_current_hooks();
     scripted_platform_reset();
     platform_set_hooks(scripted_platform_hooks(previous.exit));
-    run_state run{script, driver, play, play_ending::none, 0, false, {}, 0, 0};
-    replay_result outcome = run_commands(run);
-    platform_set_hooks(previous);
-    return outcome;
+    auto *progress = new replay_progress{std::move(script), {}, previous, {}, {}, {}};
+    progress->run.driver = &driver;
+    progress->run.play = &play;
+    progress->run.script = &progress->script;
+    return replay_under_way(progress);
+}
+
+replay_result run_to_end(replay_progress &progress) {
+    std::optional<replay_result> outcome;
+    while (!outcome) {
+        outcome = replay_advance(progress);
+    }
+    return *outcome;
 }
 
 } // namespace
@@ -234,7 +297,7 @@ replay_result replay_run(const timeline &script, const replay_driver &driver, ru
             return true;
         },
         recorded_end, script.state};
-    return run_script(source, driver, play);
+    return run_to_end(*begin(std::move(source), driver, play));
 }
 
 replay_result replay_run(timeline_file &file, const replay_driver &driver, runner &play) {
@@ -242,7 +305,26 @@ replay_result replay_run(timeline_file &file, const replay_driver &driver, runne
                               return timeline_file_next(file, command, error);
                           },
                           file.end_line, file.state};
-    return run_script(source, driver, play);
+    return run_to_end(*begin(std::move(source), driver, play));
+}
+
+void replay_progress_end::operator()(replay_progress *progress) const {
+    delete progress;
+}
+
+replay_under_way replay_begin(timeline_file &file, const replay_driver &driver, runner &play) {
+    command_source source{[&file](timeline_command &command, std::optional<timeline_error> &error) {
+                              return timeline_file_next(file, command, error);
+                          },
+                          file.end_line, file.state};
+    return begin(std::move(source), driver, play);
+}
+
+std::optional<replay_result> replay_advance(replay_progress &progress) {
+    if (std::optional<replay_result> outcome = run_commands(progress)) {
+        return finish(progress, *outcome);
+    }
+    return std::nullopt;
 }
 
 } // namespace cirkulon

@@ -6,6 +6,7 @@
 #include "record/timeline.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,9 @@ struct replay_driver {
     void (*dump)(const std::string &state); // a dump line, and the state at a recording's end
     void (*ended)(int status);              // play ended: at a recording's end line, or where
                                             // it ended in a timeline without one
+    // After before_pass: true when the pass's moment has not come, so the replay hands back
+    // (replay_advance returns) and runs the pass at the next advance. Null: every pass at once.
+    bool (*pass_waits)() = nullptr;
 };
 
 enum class replay_outcome {
@@ -47,5 +51,19 @@ replay_result replay_run(const timeline &script, const replay_driver &driver, ru
 
 // The same, reading a timeline file as it runs (see timeline_open).
 replay_result replay_run(timeline_file &file, const replay_driver &driver, runner &play);
+
+// A replay of a timeline file run a piece at a time, as a program runs it between the frames
+// it draws: the scripted clock and queue are in the seam from replay_begin until the advance
+// that returns the result. The file, the driver and the runner outlive it.
+struct replay_progress;
+struct replay_progress_end {
+    void operator()(replay_progress *progress) const;
+};
+using replay_under_way = std::unique_ptr<replay_progress, replay_progress_end>;
+replay_under_way replay_begin(timeline_file &file, const replay_driver &driver, runner &play);
+
+// Runs the replay on until the driver's pass_waits hands back (none), or to its end: the
+// result, with the hooks in force before it put back. Not called again after the result.
+std::optional<replay_result> replay_advance(replay_progress &progress);
 
 } // namespace cirkulon

@@ -1,6 +1,7 @@
 // timeline.cpp: reading a timeline, every line checked before the first one runs, and writing one.
 #include "record/timeline.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform_files.hpp"
 
 #include <algorithm>
@@ -48,11 +49,11 @@ struct command_rule {
 };
 
 constexpr number_rule kNone{"", 0, 0};
-constexpr number_rule kKeySym{"SYM", 0, SDLK_LAST - 1};
+constexpr number_rule kKeySym{"SYM", 0, kKeys - 1};
 constexpr number_rule kButton{"BUTTON", 0, std::numeric_limits<Uint8>::max()};
 constexpr number_rule kMouseX{"X", 0, std::numeric_limits<Uint16>::max()};
 constexpr number_rule kMouseY{"Y", 0, std::numeric_limits<Uint16>::max()};
-constexpr number_rule kEventType{"TYPE", 0, SDL_NUMEVENTS - 1};
+constexpr number_rule kEventType{"TYPE", 0, kEventTypes - 1};
 constexpr number_rule kGain{"GAIN", 0, std::numeric_limits<Uint8>::max()};
 constexpr number_rule kAppState{"STATE", 0, std::numeric_limits<Uint8>::max()};
 constexpr number_rule kClockValue{"V", 0, kClockMax};
@@ -699,7 +700,7 @@ SDL_Event timeline_event(const timeline_command &command) {
     const auto key = [&event, &command](Uint8 type) {
         event.type = type;
         event.key.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.state = type == kEventKeyDown ? kPressed : kReleased;
         event.key.keysym.sym = static_cast<SDLKey>(command.numbers[0]);
         event.key.keysym.mod = KMOD_NONE;
     };
@@ -707,29 +708,29 @@ SDL_Event timeline_event(const timeline_command &command) {
         event.type = type;
         event.button.type = type;
         event.button.button = static_cast<Uint8>(command.numbers[0]);
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.state = type == kEventButtonDown ? kPressed : kReleased;
         event.button.x = static_cast<Uint16>(command.numbers[1]);
         event.button.y = static_cast<Uint16>(command.numbers[2]);
     };
     switch (command.kind) {
     case timeline_kind::keydown:
-        key(SDL_KEYDOWN);
+        key(kEventKeyDown);
         break;
     case timeline_kind::keyup:
-        key(SDL_KEYUP);
+        key(kEventKeyUp);
         break;
     case timeline_kind::mousedown:
-        button(SDL_MOUSEBUTTONDOWN);
+        button(kEventButtonDown);
         break;
     case timeline_kind::mouseup:
-        button(SDL_MOUSEBUTTONUP);
+        button(kEventButtonUp);
         break;
     case timeline_kind::closewindow:
-        event.type = SDL_QUIT;
+        event.type = kEventQuit;
         break;
     case timeline_kind::active:
-        event.type = SDL_ACTIVEEVENT;
-        event.active.type = SDL_ACTIVEEVENT;
+        event.type = kEventActive;
+        event.active.type = kEventActive;
         event.active.gain = static_cast<Uint8>(command.numbers[0]);
         event.active.state = static_cast<Uint8>(command.numbers[1]);
         break;
@@ -742,20 +743,19 @@ SDL_Event timeline_event(const timeline_command &command) {
 
 timeline_command timeline_command_for(const SDL_Event &event) {
     switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        return {event.type == SDL_KEYDOWN ? timeline_kind::keydown : timeline_kind::keyup,
+    case kEventKeyDown:
+    case kEventKeyUp:
+        return {event.type == kEventKeyDown ? timeline_kind::keydown : timeline_kind::keyup,
                 0,
                 {static_cast<std::uint32_t>(event.key.keysym.sym), 0, 0}};
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        return {event.type == SDL_MOUSEBUTTONDOWN ? timeline_kind::mousedown
-                                                  : timeline_kind::mouseup,
+    case kEventButtonDown:
+    case kEventButtonUp:
+        return {event.type == kEventButtonDown ? timeline_kind::mousedown : timeline_kind::mouseup,
                 0,
                 {event.button.button, event.button.x, event.button.y}};
-    case SDL_QUIT:
+    case kEventQuit:
         return {timeline_kind::closewindow, 0, {0, 0, 0}};
-    case SDL_ACTIVEEVENT:
+    case kEventActive:
         return {timeline_kind::active, 0, {event.active.gain, event.active.state, 0}};
     default:
         return {timeline_kind::event, 0, {event.type, 0, 0}};

@@ -2,6 +2,8 @@
 // it.
 #include "rules/happenings.hpp"
 
+#include "platform/keys.hpp"
+
 namespace cirkulon {
 
 namespace {
@@ -76,11 +78,12 @@ void game_end(play_ending how) {
 }
 
 std::optional<happening> happenings_mute_key(const SDL_Event &event) {
-    if ((event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) || event.key.keysym.sym != SDLK_m) {
+    if ((event.type != kEventKeyDown && event.type != kEventKeyUp) ||
+        event.key.keysym.sym != kKeyM) {
         return std::nullopt;
     }
-    return happening{event.type == SDL_KEYDOWN ? happening_kind::mute_pressed
-                                               : happening_kind::mute_released};
+    return happening{event.type == kEventKeyDown ? happening_kind::mute_pressed
+                                                 : happening_kind::mute_released};
 }
 
 std::string happenings_line(const happening_list &list) {

@@ -1,6 +1,7 @@
 // game_over.cpp: the panel that stands over a lost game's last frame, and the wait under it.
 #include "screens/game_over.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "platform/window.hpp"
 #include "render/overlay.hpp"
@@ -95,50 +96,48 @@ std::vector<std::string> game_over_lines(const score_place &placed) {
 game_over_choice game_over_choice_for(const SDL_Event &event, std::uint32_t shown_ms) {
     const bool steady = shown_ms >= kSteadyMs;
     switch (event.type) {
-    case SDL_KEYDOWN: {
+    case kEventKeyDown: {
         const SDLKey key = event.key.keysym.sym;
-        if (key == SDLK_ESCAPE) {
+        if (key == kKeyEscape) {
             return game_over_choice::leave;
         }
-        return steady && (key == SDLK_RETURN || key == SDLK_KP_ENTER) ? game_over_choice::go_on
-                                                                      : game_over_choice::none;
+        return steady && (key == kKeyReturn || key == kKeyKeypadEnter) ? game_over_choice::go_on
+                                                                       : game_over_choice::none;
     }
-    case SDL_KEYUP:
-        return steady && event.key.keysym.sym == SDLK_SPACE ? game_over_choice::go_on
-                                                            : game_over_choice::none;
-    case SDL_MOUSEBUTTONDOWN:
+    case kEventKeyUp:
+        return steady && event.key.keysym.sym == kKeySpace ? game_over_choice::go_on
+                                                           : game_over_choice::none;
+    case kEventButtonDown:
         return steady ? game_over_choice::go_on : game_over_choice::none;
-    case SDL_QUIT:
+    case kEventQuit:
         return game_over_choice::leave;
     default:
         return game_over_choice::none;
     }
 }
 
-bool game_over_display(const score_place &placed) {
-    const std::vector<std::string> lines = game_over_lines(placed);
-    show(lines);
-    const std::uint32_t shown_at = platform_wall_ticks();
+game_over_screen game_over_show(const score_place &placed) {
+    game_over_screen screen{game_over_lines(placed), platform_wall_ticks()};
+    show(screen.lines);
+    return screen;
+}
+
+game_over_choice game_over_step(const game_over_screen &screen) {
     SDL_Event event = g_game->event;
-    for (;;) {
-        if (platform_wait_event(&event) == 0) {
-            return false;
-        }
+    while (platform_take_event(&event) != 0) {
         if (const std::optional<happening> mute = happenings_mute_key(event)) {
             sound_hear({*mute});
         }
-        switch (game_over_choice_for(event, platform_wall_ticks() - shown_at)) {
-        case game_over_choice::go_on:
-            return true;
-        case game_over_choice::leave:
-            return false;
-        case game_over_choice::none:
-            break;
+        const game_over_choice chosen =
+            game_over_choice_for(event, platform_wall_ticks() - screen.shown_at);
+        if (chosen != game_over_choice::none) {
+            return chosen;
         }
         if (platform_take_redraw()) {
-            show(lines);
+            show(screen.lines);
         }
     }
+    return game_over_choice::none;
 }
 
 } // namespace cirkulon

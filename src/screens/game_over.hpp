@@ -28,9 +28,19 @@ enum class game_over_choice { none, go_on, leave };
 // Escape and closing the window leave at any time.
 game_over_choice game_over_choice_for(const SDL_Event &event, std::uint32_t shown_ms);
 
-// The panel over the last frame of play, waiting for the player: true to go on to the title,
-// false to leave. M still turns the sound off and on. Nothing is drawn again unless the window
-// needs it.
-bool game_over_display(const score_place &placed);
+// The panel over the last frame of play, as it stands: its lines, and when it was first shown
+// by the real clock.
+struct game_over_screen {
+    std::vector<std::string> lines;
+    std::uint32_t shown_at;
+};
+
+// Shows the panel over the last frame of play.
+game_over_screen game_over_show(const score_place &placed);
+
+// Takes the events waiting, up to the first that chooses to go on or leave; none: the panel
+// waits for the next event. M still turns the sound off and on. Nothing is drawn again unless
+// the window needs it.
+game_over_choice game_over_step(const game_over_screen &screen);
 
 } // namespace cirkulon

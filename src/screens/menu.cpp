@@ -1,6 +1,7 @@
 // menu.cpp: the title screen: the picture with the best scores, and the wait for the player.
 #include "screens/menu.hpp"
 
+#include "platform/keys.hpp"
 #include "platform/platform.hpp"
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
@@ -63,18 +64,20 @@ shown_picture fit_picture(rgb_picture picture, int scale, const window_area &fit
     return {std::move(scaled), fit.x, fit.y};
 }
 
-enum class choice { none, start, quit };
+using choice = menu_choice;
 
-// What the event chooses: play, the way out, or nothing yet. A press is taken at its point of
-// the picture; in the black bars it does nothing.
+// What the event chooses: play, a recording to play back, the way out, or nothing yet. A press
+// is taken at its point of the picture; in the black bars it does nothing.
 choice handle_event(const SDL_Event &event, const window_area &fit) {
     switch (event.type) {
-    case SDL_KEYDOWN:
-        return event.key.keysym.sym == SDLK_ESCAPE ? choice::quit : choice::none;
-    case SDL_KEYUP:
+    case kEventUser:
+        return event.user.code == kUserPlayFile ? choice::play_recording : choice::none;
+    case kEventKeyDown:
+        return event.key.keysym.sym == kKeyEscape ? choice::quit : choice::none;
+    case kEventKeyUp:
         // Play starts when SPACE comes up, not while it is held.
-        return event.key.keysym.sym == SDLK_SPACE ? choice::start : choice::none;
-    case SDL_MOUSEBUTTONDOWN: {
+        return event.key.keysym.sym == kKeySpace ? choice::start : choice::none;
+    case kEventButtonDown: {
         const SDL_MouseButtonEvent &press = event.button;
         const std::optional<picture_point> at = window_to_picture(fit, press.x, press.y);
         if (!at) {
@@ -83,10 +86,10 @@ choice handle_event(const SDL_Event &event, const window_area &fit) {
         if (contains(kQuitArea, at->x, at->y)) {
             return choice::quit;
         }
-        const bool starts = press.button == SDL_BUTTON_LEFT && contains(kStartArea, at->x, at->y);
+        const bool starts = press.button == kButtonLeft && contains(kStartArea, at->x, at->y);
         return starts ? choice::start : choice::none;
     }
-    case SDL_QUIT:
+    case kEventQuit:
         return choice::quit;
     default:
         return choice::none;
@@ -193,49 +196,50 @@ void menu_create(int fullscreen) {
     title.image_scale = picture.scale;
 }
 
-bool menu_display(const score_table &best, const menu_best_source &later) {
+void menu_show(const score_table &best, const menu_best_source &later) {
     menu &title = *g_game->menu;
     if (!title.window_open) {
         open_title_window(title);
     }
-    const window_area fit = window_fit(title.window.width, title.window.height);
-    shown_picture shown = picture_with_scores(title, best, fit);
-    // Nothing on the title moves: it is drawn now, and again only when the window was exposed
-    // or comes back in front, or the best games changed. It waits for each event instead of
-    // drawing round and round.
-    platform_window_show(shown.picture, shown.x, shown.y);
-    bool watching = static_cast<bool>(later.may_change);
+    title.fit = window_fit(title.window.width, title.window.height);
+    shown_picture shown = picture_with_scores(title, best, title.fit);
+    title.shown = std::move(shown.picture);
+    title.shown_x = shown.x;
+    title.shown_y = shown.y;
+    title.later = later;
+    platform_window_show(title.shown, title.shown_x, title.shown_y);
+}
+
+menu_choice menu_step(std::uint32_t &wait_ms) {
+    menu &title = *g_game->menu;
+    // Nothing on the title moves: it waits for each event instead of drawing round and round.
+    if (title.later.may_change && !title.later.may_change()) {
+        title.later.may_change = nullptr;
+        shown_picture shown = picture_with_scores(title, title.later.read(), title.fit);
+        title.shown = std::move(shown.picture);
+        platform_window_show(title.shown, title.shown_x, title.shown_y);
+    }
+    wait_ms = title.later.may_change ? kBestLookMs : kPlatformWaitForEver;
     SDL_Event event = g_game->event;
-    for (;;) {
-        if (watching && !later.may_change()) {
-            watching = false;
-            shown = picture_with_scores(title, later.read(), fit);
-            platform_window_show(shown.picture, shown.x, shown.y);
-        }
-        if (watching) {
-            platform_wait_for_events(kBestLookMs);
-            if (platform_poll_event(&event) == 0) {
-                continue;
-            }
-        } else if (platform_wait_event(&event) == 0) {
-            return false; // no event can come any more: as if the window closed
-        }
+    while (platform_take_event(&event) != 0) {
         if (const std::optional<happening> mute = happenings_mute_key(event)) {
             sound_hear({*mute});
         }
-        const choice chosen = handle_event(event, fit);
-        if (chosen == choice::quit) {
-            return false;
-        }
+        const choice chosen = handle_event(event, title.fit);
         if (chosen == choice::start) {
             sound_play(sound_id::start);
+        }
+        if (chosen == choice::start || chosen == choice::play_recording) {
             title.window_open = false; // play's window takes its place
-            return true;
+        }
+        if (chosen != choice::none) {
+            return chosen;
         }
         if (platform_take_redraw()) {
-            platform_window_show(shown.picture, shown.x, shown.y);
+            platform_window_show(title.shown, title.shown_x, title.shown_y);
         }
     }
+    return choice::none;
 }
 
 } // namespace cirkulon

@@ -21,7 +21,6 @@ constexpr std::uint16_t kWantedFrames = 512;
 
 // The last sounds of a game are heard out for at most this long.
 constexpr std::uint32_t kLongestFinishMs = 2000;
-constexpr std::uint32_t kFinishStepMs = 10;
 
 // What the main thread and the device's thread share. The callback runs with the device's lock
 // held; the main thread takes the same lock for every change. Made once and never released:
@@ -237,19 +236,18 @@ void sound_play(sound_id id) {
 }
 
 void sound_finish() {
+    for (std::uint32_t waited = 0; !sound_heard_out(waited); waited += kSoundFinishStepMs) {
+        platform_wait(kSoundFinishStepMs);
+    }
+}
+
+bool sound_heard_out(std::uint32_t waited_ms) {
     sound_state &shared = state();
-    if (!shared.device) {
-        return;
+    if (!shared.device || waited_ms >= kLongestFinishMs) {
+        return true;
     }
-    for (std::uint32_t waited = 0; waited < kLongestFinishMs; waited += kFinishStepMs) {
-        {
-            const platform_audio_lock locked;
-            if (shared.mixer.muted || !sound_mixer_sounding(shared.mixer)) {
-                return;
-            }
-        }
-        platform_wait(kFinishStepMs);
-    }
+    const platform_audio_lock locked;
+    return shared.mixer.muted || !sound_mixer_sounding(shared.mixer);
 }
 
 sound_mixer &sound_mixer_now() {

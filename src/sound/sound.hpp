@@ -4,6 +4,8 @@
 #include "play/runner.hpp"
 #include "sound/sound_synth.hpp"
 
+#include <cstdint>
+
 namespace cirkulon {
 
 struct sound_choice {
@@ -40,5 +42,11 @@ void sound_play(sound_id id);
 // Waits, at most 2 s, for the sounds still playing to end: the last one of a game is heard
 // before the process goes. Returns at once when nothing plays or the sound is muted.
 void sound_finish();
+
+// The same wait taken a step at a time, by a program that runs between frames: true once
+// nothing plays, the sound is muted, or waited_ms (of the real clock, since the wait began)
+// reached the longest wait. Until then, a look again after kSoundFinishStepMs will do.
+constexpr std::uint32_t kSoundFinishStepMs = 10;
+bool sound_heard_out(std::uint32_t waited_ms);
 
 } // namespace cirkulon

@@ -3,13 +3,17 @@
 
 #include "game_fixture.hpp"
 #include "rules/game.hpp"
+#include "text_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace cirkulon::testing {
 namespace {
@@ -64,6 +68,44 @@ TEST(ReplayTest, ARecordingWhoseStateAgreesEndsAsTheGameDid) {
     EXPECT_EQ(again.result.status, 0);
     EXPECT_FALSE(again.result.fault.has_value());
     EXPECT_EQ(again.dumps, first.dumps);
+}
+
+// A replay handed back whenever the driver's pass must wait, in the middle of a pass line as
+// before one, goes on where it stood: the same passes, the same end, as run in one go.
+int g_pass_looks = 0;
+bool every_other_pass_waits() {
+    return ++g_pass_looks % 2 == 1;
+}
+
+TEST(ReplayTest, AReplayHandedBackAtEachWaitGoesOnWhereItStood) {
+    const std::string text = "reads 0\nstart\nclock 16 1\npass 3\nkeydown 276\npass 4\n"
+                             "keyup 276\nkeydown 27\npass\nend escape\n";
+    const replayed whole = replay(text);
+    ASSERT_EQ(whole.result.outcome, replay_outcome::ended);
+
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("cirkulon-replay-steps-" + std::to_string(getpid()) + ".rec"))
+                                 .string();
+    write_file(path, text);
+    timeline_file file;
+    ASSERT_FALSE(timeline_open(path, path, file).has_value());
+    g_dumps.clear();
+    g_pass_looks = 0;
+    runner play;
+    const replay_driver driver{
+        new_game, nullptr, nullptr, nullptr, keep_dump, nullptr, every_other_pass_waits};
+    const replay_under_way progress = replay_begin(file, driver, play);
+    int handed_back = 0;
+    std::optional<replay_result> result;
+    while (!(result = replay_advance(*progress))) {
+        ++handed_back;
+    }
+    release_game();
+    std::filesystem::remove(path);
+    EXPECT_EQ(handed_back, 8) << "once before each of the eight passes";
+    EXPECT_EQ(result->outcome, whole.result.outcome);
+    EXPECT_EQ(result->passes, whole.result.passes);
+    EXPECT_EQ(g_dumps, whole.dumps);
 }
 
 // The state as version 0.2.0 wrote it: without the pause and the start of play.

@@ -2,6 +2,7 @@
 #include "bmp_file.hpp"
 #include "fake_platform.hpp"
 #include "game_fixture.hpp"
+#include "platform/keys.hpp"
 #include "platform/platform_window.hpp"
 #include "platform/window.hpp"
 #include "rules/game.hpp"
@@ -193,11 +194,24 @@ class TitleScreen : public ::testing::Test {
     static SDL_Surface *seen() { return g_seen.get(); }
 
     // Runs the title loop over the scripted events and says how it ended.
-    enum class outcome { started, quit, still_waiting };
+    enum class outcome { started, quit, play_recording, still_waiting };
     outcome run(std::vector<SDL_Event> events) {
         g_events.assign(events.begin(), events.end());
         try {
-            return menu_display(score_table{}) ? outcome::started : outcome::quit;
+            menu_show(score_table{});
+            for (;;) {
+                std::uint32_t wait_ms = 0;
+                switch (menu_step(wait_ms)) {
+                case menu_choice::none:
+                    break;
+                case menu_choice::play_recording:
+                    return outcome::play_recording;
+                case menu_choice::start:
+                    return outcome::started;
+                case menu_choice::quit:
+                    return outcome::quit;
+                }
+            }
         } catch (const exit_called &) {
             ADD_FAILURE() << "the title screen ended the process";
             return outcome::quit;
@@ -478,6 +492,19 @@ TEST_F(TitleScreen, OtherKeysDoNothing) {
          {SDLK_a, SDLK_RETURN, SDLK_q, SDLK_LEFT, SDLK_RIGHT, SDLK_d, SDLK_KP_ENTER, SDLK_LSHIFT}) {
         EXPECT_EQ(run({key_down(key), key_up(key)}), outcome::still_waiting) << "key " << key;
     }
+}
+
+// A recording the platform was given (a page's drop) is played back from the title; a user
+// event of any other code is nothing to the title.
+TEST_F(TitleScreen, ARecordingGivenIsPlayedBack) {
+    menu_create(0);
+    SDL_Event given = of_type(SDL_USEREVENT);
+    given.user.code = kUserPlayFile;
+    SDL_Event other = given;
+    other.user.code = kUserPlayFile + 1;
+    EXPECT_EQ(run({other, given, key_up(SDLK_SPACE)}), outcome::play_recording);
+    EXPECT_FALSE(g_game->menu->window_open) << "the playback's window takes the title's place";
+    EXPECT_EQ(g_events.size(), 1u);
 }
 
 TEST_F(TitleScreen, ClosingTheWindowEndsTheProgram) {
