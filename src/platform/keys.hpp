@@ -24,8 +24,8 @@ constexpr int kActiveMouseFocus = 0x01;
 constexpr int kActiveInputFocus = 0x02;
 constexpr int kActiveShown = 0x04; // not iconified
 
-// A user event's code: a recording given to the browser's page, to be played back; the event's
-// data1 is its path in the file system, a C string the platform keeps until the next one.
+// A user event's code: a recording given to the browser's page, to be played back; the
+// platform names its file.
 constexpr int kUserPlayFile = 1;
 
 // Mouse buttons, and a key or button's state in its event.

@@ -5,6 +5,7 @@
 #include "programs/options.hpp"
 #include "programs/playback.hpp"
 #include "programs/session.hpp"
+#include "programs/status.hpp"
 #include "render/renderer.hpp"
 #include "rules/game.hpp"
 #include "scores/score_listing.hpp"
@@ -54,6 +55,7 @@ int play_back(const std::string &path, const std::string &name, int fullscreen) 
         return *refused;
     }
     sound_open();
+    status_show(status_screen::playback);
     platform_run(playback_step, playback_status);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/platform_window.hpp"
 #include "play/runner.hpp"
 #include "programs/playback.hpp"
+#include "programs/status.hpp"
 #include "record/recorder.hpp"
 #include "render/renderer.hpp"
 #include "rules/game.hpp"
@@ -186,6 +187,44 @@ bool over_step(std::uint32_t &wait_ms) {
     return true;
 }
 
+// The screen as a page reads it: the last sound heard out belongs to the game over.
+status_screen status_of(screen shown) {
+    switch (shown) {
+    case screen::title:
+        return status_screen::title;
+    case screen::play:
+        return status_screen::play;
+    case screen::playback:
+        return status_screen::playback;
+    case screen::game_over:
+    case screen::hearing_out:
+        break;
+    }
+    return status_screen::game_over;
+}
+
+bool step_on(std::uint32_t &wait_ms) {
+    wait_ms = 0; // a step that changes the screen has the next one run at once
+    switch (g_session.now) {
+    case screen::title:
+        return title_step(wait_ms);
+    case screen::play:
+        return play_step(wait_ms);
+    case screen::game_over:
+        return over_step(wait_ms);
+    case screen::playback:
+        if (!playback_step(wait_ms)) {
+            show_title();
+            wait_ms = 0;
+        }
+        return true;
+    case screen::hearing_out:
+        wait_ms = kSoundFinishStepMs;
+        return !sound_heard_out(platform_wall_ticks() - g_session.hearing_since);
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<int> session_begin(const session_choice &choice) {
@@ -216,25 +255,9 @@ std::optional<int> session_begin(const session_choice &choice) {
 }
 
 bool session_step(std::uint32_t &wait_ms) {
-    wait_ms = 0; // a step that changes the screen has the next one run at once
-    switch (g_session.now) {
-    case screen::title:
-        return title_step(wait_ms);
-    case screen::play:
-        return play_step(wait_ms);
-    case screen::game_over:
-        return over_step(wait_ms);
-    case screen::playback:
-        if (!playback_step(wait_ms)) {
-            show_title();
-            wait_ms = 0;
-        }
-        return true;
-    case screen::hearing_out:
-        wait_ms = kSoundFinishStepMs;
-        return !sound_heard_out(platform_wall_ticks() - g_session.hearing_since);
-    }
-    return false;
+    const bool going_on = step_on(wait_ms);
+    status_show(going_on ? status_of(g_session.now) : status_screen::ended);
+    return going_on;
 }
 
 int session_status() {

@@ -752,7 +752,8 @@ timeline_command timeline_command_for(const SDL_Event &event) {
     case kEventButtonUp:
         return {event.type == kEventButtonDown ? timeline_kind::mousedown : timeline_kind::mouseup,
                 0,
-                {event.button.button, event.button.x, event.button.y}};
+                {event.button.button, static_cast<std::uint32_t>(event.button.x),
+                 static_cast<std::uint32_t>(event.button.y)}};
     case kEventQuit:
         return {timeline_kind::closewindow, 0, {0, 0, 0}};
     case kEventActive:

@@ -3,8 +3,14 @@
 
 #include "platform/window.hpp"
 
+// A GLES build (the browser's) draws through the shader renderer's sink alone: it has neither
+// GL's fixed functions nor freeglut.
+#ifdef CIRKULON_GLES
+#include <GL/gl.h>
+#else
 #include <GL/glu.h>
 #include <GL/glut.h>
+#endif
 
 #include <array>
 #include <cstddef>
@@ -33,6 +39,7 @@ struct overlay_memory {
     const overlay_sink *sink = nullptr; // where the drawing goes; none: GL's fixed functions
 };
 
+#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
 // A character is taken by GL's feedback, which hands back the lines freeglut draws after the
 // viewport's transformation. Under a scale of 1/256 and a viewport of 512 pixels, a window
 // coordinate is the font's own unit plus 256, for every point of a glyph (the fonts stay
@@ -44,12 +51,15 @@ constexpr std::size_t kFeedbackFloats = 16384; // the largest glyph needs under 
 void *font_handle(overlay_font font) {
     return font == overlay_font::roman ? GLUT_STROKE_ROMAN : GLUT_STROKE_MONO_ROMAN;
 }
+#endif
 
 overlay_memory g_memory;
 
 overlay_memory &memory() {
     return g_memory;
 }
+
+#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
 
 // The lines of one character, as the feedback of a GL_2D buffer holds them: a token, then
 // its vertices' x and y.
@@ -130,9 +140,15 @@ const stroke_glyph &freeglut_glyph_of(overlay_font font, unsigned char c) {
     g.glyph = {g.segments, glutStrokeWidthf(handle, c)};
     return g.glyph;
 }
+#endif
 
 overlay_glyphs glyphs_of(overlay_glyph_source source) {
+#ifdef CIRKULON_GLES
+    static_cast<void>(source);
+    return stroke_font_glyph;
+#else
     return source == overlay_glyph_source::own ? stroke_font_glyph : freeglut_glyph_of;
+#endif
 }
 
 // The waiting lines, drawn as one image from the pixel at its bottom-left corner, blended; the
@@ -147,6 +163,7 @@ void draw_waiting(overlay_memory &m) {
         m.sink->words(image.left, image.bottom, image.width, image.height, image.rgba);
         return;
     }
+#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
     // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
     // moves it to the image's corner, wherever that lies, even off the window.
     const std::array<int, 4> &viewport = m.words.viewport;
@@ -157,6 +174,7 @@ void draw_waiting(overlay_memory &m) {
     // Rows of four bytes a pixel are aligned for any unpacking alignment.
     glDrawPixels(image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba);
     glDisable(GL_ALPHA_TEST);
+#endif
 }
 
 bool same_colour(const overlay_colour &a, const overlay_colour &b) {
@@ -181,6 +199,7 @@ void overlay_begin() {
     if (m.sink != nullptr) {
         return;
     }
+#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
                  GL_LINE_BIT | GL_VIEWPORT_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -197,6 +216,7 @@ void overlay_begin() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // What the words do not cover is left alone, to the bit.
     glAlphaFunc(GL_GREATER, 0.0f);
+#endif
 }
 
 void overlay_end() {
@@ -204,11 +224,13 @@ void overlay_end() {
     if (memory().sink != nullptr) {
         return;
     }
+#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glPopAttrib();
+#endif
 }
 
 void overlay_panel(double left, double bottom, double right, double top, float alpha) {
@@ -217,8 +239,10 @@ void overlay_panel(double left, double bottom, double right, double top, float a
         memory().sink->panel(left, bottom, right, top, alpha);
         return;
     }
+#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
     glColor4f(0.0f, 0.0f, 0.0f, alpha);
     glRectd(left, bottom, right, top);
+#endif
 }
 
 void overlay_text(const char *text, double x, double baseline, const overlay_pen &pen,
@@ -233,6 +257,10 @@ void overlay_text(const char *text, double x, double baseline, const overlay_pen
 
 double overlay_text_width(const char *text, const overlay_pen &pen) {
     const overlay_memory &m = memory();
+#ifdef CIRKULON_GLES
+    static_cast<void>(m);
+    return overlay_words_width(text, pen, stroke_font_glyph);
+#else
     if (m.source == overlay_glyph_source::own) {
         return overlay_words_width(text, pen, stroke_font_glyph);
     }
@@ -246,6 +274,7 @@ double overlay_text_width(const char *text, const overlay_pen &pen) {
         }
     }
     return units * pen.cap_height / kOverlayCapUnits * pen.narrowing;
+#endif
 }
 
 } // namespace cirkulon

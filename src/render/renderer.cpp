@@ -2,6 +2,7 @@
 // fall-back to the classic.
 #include "render/renderer.hpp"
 
+#include "platform/platform.hpp"
 #include "render/graphic.hpp"
 #include "render/overlay.hpp"
 #include "render/renderer_internal.hpp"
@@ -21,7 +22,14 @@ struct renderer {
     void (*draw_frame)();
 };
 
+// A GLES build (the browser's) has no classic: neither GL's fixed functions nor freeglut are
+// there. Its renderer is the shader renderer whatever is asked, and the classic's drawing is
+// never linked in.
+#ifdef CIRKULON_GLES
+constexpr renderer kClassic = {shader_renderer_draw_frame};
+#else
 constexpr renderer kClassic = {graphic_draw_frame};
+#endif
 constexpr renderer kShader = {shader_renderer_draw_frame};
 
 struct renderer_choice {
@@ -57,6 +65,23 @@ void renderer_create(int fullscreen) {
     renderer_create_from(fullscreen, shader_renderer_sources());
 }
 
+#ifdef CIRKULON_GLES
+void renderer_create_from(int fullscreen, const shader_sources &sources) {
+    if (g_choice.wanted == renderer_kind::classic && !g_choice.refused) {
+        std::fputs("cirkulon: the classic renderer is not there in a browser: the shader "
+                   "renderer draws\n",
+                   stderr);
+        g_choice.refused = true; // said once
+    }
+    graphic_open_window(fullscreen);
+    std::string why;
+    if (!shader_renderer_create_from(sources, shader_program_prelude(), why)) {
+        std::fprintf(stderr, "cirkulon: no shader renderer: %s\n", why.c_str());
+        platform_exit(1);
+    }
+    renderer_use(renderer_kind::shader);
+}
+#else
 void renderer_create_from(int fullscreen, const shader_sources &sources) {
     if (g_choice.wanted == renderer_kind::shader && !g_choice.refused) {
         graphic_open_window(fullscreen);
@@ -75,6 +100,7 @@ void renderer_create_from(int fullscreen, const shader_sources &sources) {
     renderer_use(renderer_kind::classic);
     graphic_create(fullscreen);
 }
+#endif
 
 void renderer_draw_frame() {
     g_choice.draws->draw_frame();

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace cirkulon {
@@ -184,14 +183,45 @@ void pen_lift(path_pen &pen, std::vector<stroke_segment> &out) {
 }
 
 // The next number of the path, read whatever the locale (unlike strtod); false when there is
-// none.
+// none. A path's numbers are a sign, a few digits and a fraction of one or two: their digits
+// over the fraction's power of ten, both exact, is one division, which rounds to the double
+// nearest the decimal as a correct reading does. Read here rather than by std::from_chars,
+// which the browser's C++ library has only for integers.
 bool read_number(std::string_view &rest, double &value) {
     while (!rest.empty() && rest.front() == ' ') {
         rest.remove_prefix(1);
     }
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
-    return error == std::errc();
+    std::size_t at = 0;
+    const bool negative = at < rest.size() && rest[at] == '-';
+    if (negative) {
+        ++at;
+    }
+    std::uint64_t digits = 0;
+    int digit_count = 0;
+    double ten_power = 1.0;
+    bool in_fraction = false;
+    for (; at < rest.size(); ++at) {
+        const char c = rest[at];
+        if (c == '.' && !in_fraction) {
+            in_fraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            break;
+        }
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digit_count;
+        if (in_fraction) {
+            ten_power *= 10.0;
+        }
+    }
+    if (digit_count == 0) {
+        return false;
+    }
+    const double size = static_cast<double>(digits) / ten_power;
+    value = negative ? -size : size;
+    rest.remove_prefix(at);
+    return true;
 }
 
 // The path's strokes, appended to `out`. A path that stops making sense stops there.

@@ -1,4 +1,7 @@
-// platform_files.cpp: the files of the desktop platform, on POSIX calls.
+// platform_files.cpp: the files of both platforms, on POSIX calls: the desktop's, and the
+// browser's in emscripten's file system. There, one tab is the one process: a lock is always
+// granted (emscripten's flock grants it), and a sync has no disk to reach; the page writes the
+// high scores' directory out to the browser's storage itself.
 #include "platform/platform_files.hpp"
 
 #include <dirent.h>
