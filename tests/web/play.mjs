@@ -1,0 +1,133 @@
+// play.mjs: play in the page: started by SPACE and by a click at START, the picture moving; the
+// pause by P and by the page hidden, the focus's loss kept in the page's recording and replayed
+// by the desktop's tool; and the sound, heard once play starts.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { Failure, differingShare, main, sleep, waitFor } from './harness.mjs';
+
+const MOVE_GAP_MS = 300; // between two screenshots of play, which must differ
+const STILL_GAP_MS = 1000; // between two screenshots of the pause, which must be the same
+const PAUSE_SHOW_TIMEOUT_MS = 5000;
+const HIDDEN_MS = 500; // the page stays hidden this long
+// The pause panel: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in
+// the picture's rows 190 to 286.
+const PAUSE_ROWS = [185, 292];
+const PAUSE_COLUMNS = [165, 475];
+const PAUSE_MIN_WHITE = 1000; // pixels
+const WHITE = 250; // every channel at least this
+const SOUND_TIMEOUT_MS = 6000; // the first brick is touched some 2.1 s into play
+// The page's own focus line in its recordings: lost (gain 0), the input focus (state 2), as the
+// desktop's window losing the focus writes it.
+const FOCUS_LOST_LINE = /^active 0 2$/m;
+
+function whiteInPausePanel(image) {
+  let count = 0;
+  for (let y = PAUSE_ROWS[0]; y < PAUSE_ROWS[1]; ++y) {
+    for (let x = PAUSE_COLUMNS[0]; x < PAUSE_COLUMNS[1]; ++x) {
+      const at = (y * image.width + x) * 4;
+      if (image.rgba[at] >= WHITE && image.rgba[at + 1] >= WHITE && image.rgba[at + 2] >= WHITE) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// The share of the picture that changed over `gapMs`.
+async function changeOver(game, gapMs) {
+  const first = await game.screenshot();
+  await sleep(gapMs);
+  return differingShare(first, await game.screenshot(), 0);
+}
+
+async function expectMoving(game, what) {
+  const framesBefore = await game.frames();
+  if ((await changeOver(game, MOVE_GAP_MS)) === 0) {
+    throw new Failure(`${what}: the picture stands still over ${MOVE_GAP_MS} ms`);
+  }
+  if ((await game.frames()) <= framesBefore) {
+    throw new Failure(`${what}: no frame was drawn over ${MOVE_GAP_MS} ms`);
+  }
+}
+
+// The pause panel shown, and the picture standing still under it.
+async function expectPaused(game, what) {
+  await waitFor(`${what}: the pause panel`,
+    async () => whiteInPausePanel(await game.screenshot()) >= PAUSE_MIN_WHITE,
+    PAUSE_SHOW_TIMEOUT_MS);
+  const change = await changeOver(game, STILL_GAP_MS);
+  if (change !== 0) {
+    throw new Failure(`${what}: ${(change * 100).toFixed(2)}% of the picture changed in the pause`);
+  }
+}
+
+function startsBy(way) {
+  return async (run) => {
+    const game = await run.load();
+    await game.canvasOnly();
+    await game.startPlay(way);
+    await expectMoving(game, `play started by ${way}`);
+    if ((await game.balls()) !== 1) {
+      throw new Failure(`play starts with ${await game.balls()} balls`);
+    }
+  };
+}
+
+await main({
+  'space-starts': startsBy('space'),
+  'click-starts': startsBy('click'),
+
+  'pause-p': async (run) => {
+    const game = await run.load();
+    await game.canvasOnly();
+    await game.startPlay();
+    await sleep(MOVE_GAP_MS);
+    await game.press('KeyP');
+    await expectPaused(game, 'P in play');
+    await game.press('KeyP');
+    await expectMoving(game, 'P again');
+  },
+
+  // The page hidden pauses play, as the desktop's window losing the focus does; shown again,
+  // it stays paused until P. The game's recording holds the focus's loss, and the desktop's
+  // tool replays it to the same end.
+  'pause-hidden': async (run) => {
+    const game = await run.load();
+    await game.canvasOnly();
+    await game.startPlay();
+    await sleep(MOVE_GAP_MS);
+    await game.hide();
+    await sleep(HIDDEN_MS);
+    await game.show();
+    await expectPaused(game, 'the page hidden and shown again');
+    await game.press('KeyP');
+    await expectMoving(game, 'P after the page came back');
+    const score = await game.scoreAndLose();
+    await game.leaveGameOver();
+    const [kept] = await game.hook('kept');
+    if (!kept || kept.score !== Number(score[1])) {
+      throw new Failure(`the game of ${score[0]} is not kept: ${JSON.stringify(kept)}`);
+    }
+    const recording = await game.hook('recording', kept.name);
+    if (!FOCUS_LOST_LINE.test(recording)) {
+      throw new Failure(`the recording ${kept.name} holds no focus lost (active 0 2)`);
+    }
+    const file = path.join(run.scratch, kept.name);
+    fs.writeFileSync(file, recording);
+    const replay = run.tool(run.args.replay, [file]);
+    if (replay.status !== 0 || !/the replay reaches the recorded end/.test(replay.stdout)) {
+      run.keep(kept.name, recording);
+      throw new Failure(`cirkulon-replay ${kept.name}: status ${replay.status}, ` +
+        `${replay.stdout.trim()} ${replay.stderr.trim()}`);
+    }
+  },
+
+  'sound-after-start': async (run) => {
+    const game = await run.load();
+    await game.startPlay();
+    const peak = await waitFor('a sound that is not silent', async () => game.hook('audioPeak'),
+      SOUND_TIMEOUT_MS);
+    run.say(`web sound: the loudest sample of the first seconds of play is ${peak} of 32767`);
+  },
+});

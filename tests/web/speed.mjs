@@ -1,0 +1,92 @@
+// speed.mjs: the page's pace under headless Chromium with SwiftShader on this machine: the time
+// from loading to the title drawn, the frames a second of play at one ball, and at the ball
+// limit, 4096 balls, in a 640x480 window. Each figure is printed on a line of its own.
+import { Failure, main, sleep, waitFor } from './harness.mjs';
+
+const READY_LIMIT_MS = 1000;
+const ONE_BALL_FPS = 60;
+const BALL_LIMIT_FPS = 30;
+const BALL_LIMIT = 4096;
+const WARM_UP_MS = 500; // play's first frames build the renderer's programs and buffers
+const MEASURED_S = 3; // whole seconds counted
+const SPLIT_EVERY_MS = 40; // D tapped as a held key repeats: the balls stay near the limit
+const LIMIT_TIMEOUT_MS = 20000;
+
+// The frames drawn in each whole second of the next `seconds`, as the page counts them.
+function framesBySecond(game, seconds) {
+  return game.page.evaluate((span) => new Promise((resolve) => {
+    const start = performance.now();
+    const counts = [];
+    let second = 0;
+    let mark = window.cirkulon.frames();
+    const tick = (now) => {
+      if (now - start >= (second + 1) * 1000) {
+        const frames = window.cirkulon.frames();
+        counts.push(frames - mark);
+        mark = frames;
+        ++second;
+      }
+      if (second < span) {
+        requestAnimationFrame(tick);
+      } else {
+        resolve(counts);
+      }
+    };
+    requestAnimationFrame(tick);
+  }), seconds);
+}
+
+async function readyTime(run) {
+  const game = await run.open();
+  const readyMs = await game.load();
+  run.say(`web speed: ready ${(readyMs / 1000).toFixed(3)} s after loading`);
+  if (!(readyMs <= READY_LIMIT_MS)) {
+    throw new Failure(`the title was drawn ${readyMs} ms after loading (at most ${READY_LIMIT_MS})`);
+  }
+}
+
+async function oneBall(run) {
+  const game = await run.load();
+  await game.startPlay();
+  await sleep(WARM_UP_MS);
+  const counts = await framesBySecond(game, MEASURED_S);
+  if ((await game.balls()) !== 1 || (await game.screen()) !== 'play') {
+    throw new Failure(`play did not go on with its one ball (${await game.balls()} balls, ` +
+      `${await game.screen()})`);
+  }
+  const fps = counts.reduce((a, b) => a + b, 0) / counts.length;
+  run.say(`web speed: 1 ball ${fps.toFixed(1)} fps (seconds of ${counts.join(', ')} frames)`);
+  if (fps < ONE_BALL_FPS) {
+    throw new Failure(`${fps.toFixed(1)} frames a second at 1 ball (at least ${ONE_BALL_FPS})`);
+  }
+}
+
+async function ballLimit(run) {
+  const game = await run.load();
+  await game.startPlay();
+  let splitting = true;
+  const split = (async () => {
+    while (splitting) {
+      await game.press('KeyD');
+      await sleep(SPLIT_EVERY_MS);
+    }
+  })();
+  try {
+    await waitFor(`${BALL_LIMIT} balls`, async () => (await game.balls()) >= BALL_LIMIT,
+      LIMIT_TIMEOUT_MS);
+    const counts = await framesBySecond(game, MEASURED_S);
+    const balls = await game.balls();
+    const lowest = Math.min(...counts);
+    run.say(`web speed: ${BALL_LIMIT} balls ${lowest.toFixed(1)} fps (the lowest of seconds of ` +
+      `${counts.join(', ')} frames; ${balls} balls at the end)`);
+    if (lowest < BALL_LIMIT_FPS) {
+      throw new Failure(`${lowest} frames in a second at ${BALL_LIMIT} balls ` +
+        `(at least ${BALL_LIMIT_FPS})`);
+    }
+  } finally {
+    splitting = false;
+    await split;
+  }
+}
+
+await main({ ready: readyTime, 'one-ball': oneBall, 'ball-limit': ballLimit });
