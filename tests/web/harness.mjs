@@ -206,6 +206,36 @@ export function pictureOf(image) {
   return { width: PICTURE_WIDTH, height: PICTURE_HEIGHT, rgba };
 }
 
+// The picture's area of a screenshot (or a whole picture) as the mean colours of a grid of
+// `across` x `down` blocks: two drawings of one picture at different scales, each filtered its
+// own way, agree there where single pixels do not.
+export function blockMeans(image, area = { x: 0, y: 0, width: image.width, height: image.height },
+  across = 80, down = 60) {
+  const rgba = Buffer.alloc(across * down * 4);
+  for (let by = 0; by < down; ++by) {
+    const y0 = area.y + Math.floor((by * area.height) / down);
+    const y1 = area.y + Math.floor(((by + 1) * area.height) / down);
+    for (let bx = 0; bx < across; ++bx) {
+      const x0 = area.x + Math.floor((bx * area.width) / across);
+      const x1 = area.x + Math.floor(((bx + 1) * area.width) / across);
+      const sums = [0, 0, 0];
+      for (let y = y0; y < y1; ++y) {
+        for (let x = x0; x < x1; ++x) {
+          for (let c = 0; c < 3; ++c) {
+            sums[c] += image.rgba[(y * image.width + x) * 4 + c];
+          }
+        }
+      }
+      const count = Math.max(1, (x1 - x0) * (y1 - y0));
+      for (let c = 0; c < 3; ++c) {
+        rgba[(by * across + bx) * 4 + c] = Math.round(sums[c] / count);
+      }
+      rgba[(by * across + bx) * 4 + 3] = 255;
+    }
+  }
+  return { width: across, height: down, rgba };
+}
+
 // The share of the image's pixels that differ, channel by channel, by more than `levels`.
 export function differingShare(a, b, levels) {
   let differing = 0;

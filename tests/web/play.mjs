@@ -10,6 +10,9 @@ const MOVE_GAP_MS = 300; // between two screenshots of play, which must differ
 const STILL_GAP_MS = 1000; // between two screenshots of the pause, which must be the same
 const PAUSE_SHOW_TIMEOUT_MS = 5000;
 const HIDDEN_MS = 500; // the page stays hidden this long
+// As on the desktop, the activations of play's first second are taken for the window's making
+// (the seam drops them, platform/platform.cpp): the page is hidden only after it.
+const SETTLED_MS = 1300;
 // The pause panel: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in
 // the picture's rows 190 to 286.
 const PAUSE_ROWS = [185, 292];
@@ -96,7 +99,7 @@ await main({
     const game = await run.load();
     await game.canvasOnly();
     await game.startPlay();
-    await sleep(MOVE_GAP_MS);
+    await sleep(SETTLED_MS);
     await game.hide();
     await sleep(HIDDEN_MS);
     await game.show();
