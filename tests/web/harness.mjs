@@ -586,9 +586,10 @@ export class Run {
   // A page of the game in a new headless Chromium, with the window `width` x `height` CSS
   // pixels at `density` device pixels each, and a fresh profile unless `userDataDir` names one
   // to keep (the reload test's); not loaded yet.
-  async open({ width = PICTURE_WIDTH, height = PICTURE_HEIGHT, density = 1, userDataDir } = {}) {
+  async open({ width = PICTURE_WIDTH, height = PICTURE_HEIGHT, density = 1, userDataDir,
+    flags: extraFlags = [] } = {}) {
     const profile = userDataDir ?? fs.mkdtempSync(path.join(this.scratch, 'profile-'));
-    const flags = [...CHROMIUM_FLAGS, `--window-size=${width},${height}`];
+    const flags = [...CHROMIUM_FLAGS, `--window-size=${width},${height}`, ...extraFlags];
     if (process.getuid && process.getuid() === 0) {
       flags.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
     }
