@@ -455,11 +455,12 @@ export class WebGame {
   }
 
   // From play just started, a game that scores and is lost: played long enough to touch a
-  // brick, then the paddle turned away. Returns the score line's match once the game is over.
-  async scoreAndLose() {
+  // brick, then the paddle turned away by `turn` (Right held, by default), which is given how
+  // long to turn. Returns the score line's match once the game is over.
+  async scoreAndLose(turn = (ms) => this.hold('ArrowRight', ms)) {
     const before = this.scoreLines().length;
     await sleep(SCORING_MS);
-    await this.hold('ArrowRight', TURN_MS);
+    await turn(TURN_MS);
     await this.waitForScreen('game-over', LOSS_TIMEOUT_MS);
     const lines = await waitFor('the score line', () => this.scoreLines().length > before &&
       this.scoreLines(), 5000);
@@ -478,12 +479,29 @@ export class WebGame {
     return this.page.evaluate(() => [window.innerWidth, window.innerHeight]);
   }
 
-  // A click of the left button at the point (x, y) of the 640x480 picture.
-  async click(x, y) {
+  // The point (x, y) of the 640x480 picture in the window's CSS pixels.
+  async windowPoint(x, y) {
     const [width, height] = await this.windowSize();
     const area = pictureArea(width, height);
-    await this.page.mouse.click(area.x + ((x + 0.5) * area.width) / PICTURE_WIDTH,
-      area.y + ((y + 0.5) * area.height) / PICTURE_HEIGHT);
+    return [area.x + ((x + 0.5) * area.width) / PICTURE_WIDTH,
+      area.y + ((y + 0.5) * area.height) / PICTURE_HEIGHT];
+  }
+
+  // A click of the left button at the point (x, y) of the 640x480 picture.
+  async click(x, y) {
+    await this.page.mouse.click(...(await this.windowPoint(x, y)));
+  }
+
+  // A finger's tap at the point (x, y) of the picture, and one held there for `ms` (a page
+  // opened with `touch`).
+  async tap(x, y) {
+    await this.page.touchscreen.tap(...(await this.windowPoint(x, y)));
+  }
+
+  async touchHold(x, y, ms) {
+    await this.page.touchscreen.touchStart(...(await this.windowPoint(x, y)));
+    await sleep(ms);
+    await this.page.touchscreen.touchEnd();
   }
 
   // The window as it is drawn, in device pixels: {width, height, rgba}.
@@ -584,10 +602,11 @@ export class Run {
   }
 
   // A page of the game in a new headless Chromium, with the window `width` x `height` CSS
-  // pixels at `density` device pixels each, and a fresh profile unless `userDataDir` names one
-  // to keep (the reload test's); not loaded yet.
+  // pixels at `density` device pixels each, a touch screen with `touch`, Chromium's own `flags`
+  // besides, and a fresh profile unless `userDataDir` names one to keep (the reload test's);
+  // not loaded yet.
   async open({ width = PICTURE_WIDTH, height = PICTURE_HEIGHT, density = 1, userDataDir,
-    flags: extraFlags = [] } = {}) {
+    flags: extraFlags = [], touch = false } = {}) {
     const profile = userDataDir ?? fs.mkdtempSync(path.join(this.scratch, 'profile-'));
     const flags = [...CHROMIUM_FLAGS, `--window-size=${width},${height}`, ...extraFlags];
     if (process.getuid && process.getuid() === 0) {
@@ -598,7 +617,7 @@ export class Run {
       headless: true,
       userDataDir: profile,
       args: flags,
-      defaultViewport: { width, height, deviceScaleFactor: density },
+      defaultViewport: { width, height, deviceScaleFactor: density, hasTouch: touch },
       timeout: LAUNCH_TIMEOUT_MS,
       protocolTimeout: PROTOCOL_TIMEOUT_MS,
     });

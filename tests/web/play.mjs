@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { Failure, differingShare, main, sleep, waitFor } from './harness.mjs';
+import { Failure, START_POINT, differingShare, main, sleep, waitFor } from './harness.mjs';
 
 const MOVE_GAP_MS = 300; // between two screenshots of play, which must differ
 const STILL_GAP_MS = 1000; // between two screenshots of the pause, which must be the same
@@ -23,6 +23,15 @@ const SOUND_TIMEOUT_MS = 6000; // the first brick is touched some 2.1 s into pla
 // The page's own focus line in its recordings: lost (gain 0), the input focus (state 2), as the
 // desktop's window losing the focus writes it.
 const FOCUS_LOST_LINE = /^active 0 2$/m;
+// Touch held on the right half of the picture is Right held, and the P button is P pressed and
+// released: the desktop's key numbers, as a recording holds them.
+const RIGHT_HALF = [600, 240];
+const TOUCH_LINES = [
+  [/^keydown 275$/m, 'Right pressed (keydown 275)'],
+  [/^keyup 275$/m, 'Right released (keyup 275)'],
+  [/^keydown 112$/m, 'P pressed (keydown 112)'],
+  [/^keyup 112$/m, 'P released (keyup 112)'],
+];
 
 function whiteInPausePanel(image) {
   let count = 0;
@@ -62,6 +71,18 @@ async function expectPaused(game, what) {
   const change = await changeOver(game, STILL_GAP_MS);
   if (change !== 0) {
     throw new Failure(`${what}: ${(change * 100).toFixed(2)}% of the picture changed in the pause`);
+  }
+}
+
+// The desktop's cirkulon-replay takes the page's recording to its recorded end, status 0.
+function expectReplayed(run, name, recording) {
+  const file = path.join(run.scratch, name);
+  fs.writeFileSync(file, recording);
+  const replay = run.tool(run.args.replay, [name], { cwd: run.scratch });
+  if (replay.status !== 0 || !/the replay reaches the recorded end/.test(replay.stdout)) {
+    run.keep(name, recording);
+    throw new Failure(`cirkulon-replay ${name}: status ${replay.status}, ` +
+      `${replay.stdout.trim()} ${replay.stderr.trim()}`);
   }
 }
 
@@ -116,14 +137,34 @@ await main({
     if (!FOCUS_LOST_LINE.test(recording)) {
       throw new Failure(`the recording ${kept.name} holds no focus lost (active 0 2)`);
     }
-    const file = path.join(run.scratch, kept.name);
-    fs.writeFileSync(file, recording);
-    const replay = run.tool(run.args.replay, [file]);
-    if (replay.status !== 0 || !/the replay reaches the recorded end/.test(replay.stdout)) {
-      run.keep(kept.name, recording);
-      throw new Failure(`cirkulon-replay ${kept.name}: status ${replay.status}, ` +
-        `${replay.stdout.trim()} ${replay.stderr.trim()}`);
+    expectReplayed(run, kept.name, recording);
+  },
+
+  // A phone's play: a tap on START, the on-screen P to pause and go on, and the right half of
+  // the picture held to turn the paddle. The kept recording holds them as the desktop's keys
+  // (P, Right), and the desktop's tool replays it to its end.
+  touch: async (run) => {
+    const game = await run.load({ touch: true });
+    await game.tap(...START_POINT);
+    await game.waitForScreen('play');
+    const button = await game.page.waitForSelector('#pause-button', { visible: true,
+      timeout: PAUSE_SHOW_TIMEOUT_MS });
+    const box = await button.boundingBox();
+    const middle = [box.x + box.width / 2, box.y + box.height / 2];
+    await game.page.touchscreen.tap(...middle);
+    await expectPaused(game, 'the P button');
+    await game.page.touchscreen.tap(...middle);
+    await expectMoving(game, 'the P button again');
+    await game.scoreAndLose((ms) => game.touchHold(RIGHT_HALF[0], RIGHT_HALF[1], ms));
+    await game.leaveGameOver();
+    const [kept] = await game.hook('kept');
+    const recording = kept ? await game.hook('recording', kept.name) : '';
+    for (const [line, what] of TOUCH_LINES) {
+      if (!line.test(recording)) {
+        throw new Failure(`the kept recording ${kept?.name} holds no ${what}`);
+      }
     }
+    expectReplayed(run, kept.name, recording);
   },
 
   'sound-after-start': async (run) => {
