@@ -68,11 +68,19 @@ void platform_audio_close() {
     g_device.open = false;
 }
 
-// The fill runs on the page's one thread, between the game's steps, never inside one: nothing
-// to hold it off.
-platform_audio_lock::platform_audio_lock() : locked_(false) {}
+// The fill runs on the page's one thread, between the game's steps, never inside one:
+// emscripten's lock holds nothing off, and is taken as the desktop takes it all the same.
+platform_audio_lock::platform_audio_lock() : locked_(g_device.open) {
+    if (locked_) {
+        SDL_LockAudio();
+    }
+}
 
-platform_audio_lock::~platform_audio_lock() = default;
+platform_audio_lock::~platform_audio_lock() {
+    if (locked_) {
+        SDL_UnlockAudio();
+    }
+}
 
 } // namespace cirkulon
 
