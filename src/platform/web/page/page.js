@@ -17,6 +17,9 @@
   // After the game writes in the store, the page waits this long for the rest of the same
   // writing (a game's end renames and removes a few files) before it copies the store out.
   const SAVE_DELAY_MS = 300;
+  // The tab's name. The game names its window as on the desktop, with its authors; the tab,
+  // where a few letters show, keeps the game's short name.
+  const TITLE = 'Cirkulon';
 
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
@@ -218,9 +221,11 @@
   const rows = table.querySelector('tbody');
   const chooser = document.getElementById('chooser');
 
+  // The time played as the score line says it: "3 min 12 s", "48 s".
   function playTime(ms) {
     const seconds = Math.floor(ms / 1000);
-    return Math.floor(seconds / 60) + ' min ' + (seconds % 60) + ' s';
+    const minutes = Math.floor(seconds / 60);
+    return (minutes > 0 ? minutes + ' min ' : '') + (seconds % 60) + ' s';
   }
 
   function cell(row, text) {
@@ -407,6 +412,7 @@
         return;
       }
       if (screen !== body.dataset.screen) body.dataset.screen = screen;
+      if (document.title !== TITLE) document.title = TITLE;
     }
     requestAnimationFrame(follow);
   }
