@@ -2,7 +2,8 @@
 // 4:3 with black bars in a window of any shape, at the screen's own pixel density.
 import path from 'node:path';
 
-import { Failure, blockMeans, differingShare, main, pictureArea, readBmp } from './harness.mjs';
+import { Failure, blockMeans, differingShare, main, pictureArea, readBmp, waitFor } from
+  './harness.mjs';
 
 // The picture travels compressed and is drawn as a texture, scaled to the window: at its own
 // size nearly every pixel lies within a few levels of the picture's, and scaled, nearly every
@@ -12,6 +13,7 @@ const NEAR_LEVELS = 16;
 const BAR_LEVELS = 4; // a bar's pixel is black to within this, every channel
 // The picture's edge may blend with the bar it meets over a pixel or two of the window.
 const EDGE = 2;
+const TAB_NAME_TIMEOUT_MS = 2000;
 
 // The windows, in CSS pixels: the picture's own size, wider and taller than 4:3 (bars at the
 // sides, bars above and below), and screens of density 2, where the canvas has twice as many
@@ -44,11 +46,11 @@ function titleIn(window) {
   return async (run) => {
     const game = await run.open(window);
     await game.load();
-    const title = await game.page.title();
-    // The game's caption, which the page shows as its title.
-    if (!title.startsWith('Cirkulon')) {
-      throw new Failure(`the page's title is ${JSON.stringify(title)}`);
-    }
+    // The tab's name, as the page keeps it over the game's caption (within a frame or two).
+    await waitFor('the tab named Cirkulon', async () => (await game.page.title()) === 'Cirkulon',
+      TAB_NAME_TIMEOUT_MS).catch(async () => {
+      throw new Failure(`the page's title is ${JSON.stringify(await game.page.title())}`);
+    });
     if ((await game.screen()) !== 'title') {
       throw new Failure(`the screen is ${await game.screen()}, not the title`);
     }
