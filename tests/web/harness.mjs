@@ -40,6 +40,9 @@ const SERVER_TIMEOUT_MS = 10000; // for the server to print its address
 const LAUNCH_TIMEOUT_MS = 30000; // for Chromium to start, even under load
 const READY_TIMEOUT_MS = 30000; // for the title to be drawn, under load (the speed test asks 1 s)
 const POLL_INTERVAL_MS = 50;
+const VISIBILITY_TIMEOUT_MS = 5000; // for the page to be hidden or shown
+const SCREEN_TIMEOUT_MS = 10000; // for the screen a key or a click asked for
+const SCORE_LINE_TIMEOUT_MS = 5000; // from the game over shown to its score line
 const TOOL_TIMEOUT_MS = 120000; // one run of a replay tool
 const PROTOCOL_TIMEOUT_MS = 60000; // one call of the browser's, a screenshot under load
 
@@ -169,12 +172,6 @@ export function decodePng(bytes) {
   return { width, height, rgba };
 }
 
-// The colour [r, g, b] of the image's pixel at (x, y).
-export function pixelAt(image, x, y) {
-  const at = (y * image.width + x) * 4;
-  return [image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]];
-}
-
 // Where the 640x480 picture lies in a window of width x height device pixels: at 4:3, centred,
 // with bars on the two other sides, in whole pixels as the game fits it (platform/window.cpp).
 export function pictureArea(width, height) {
@@ -248,17 +245,6 @@ export function differingShare(a, b, levels) {
     }
   }
   return differing / (a.width * a.height);
-}
-
-// The share of the image's pixels that are not black (any channel above `levels`).
-export function litShare(image, levels = 16) {
-  let lit = 0;
-  for (let p = 0; p < image.width * image.height; ++p) {
-    if (Math.max(image.rgba[p * 4], image.rgba[p * 4 + 1], image.rgba[p * 4 + 2]) > levels) {
-      ++lit;
-    }
-  }
-  return lit / (image.width * image.height);
 }
 
 // A 24-bit BMP (the title pictures in data/) as {width, height, rgba}, top row first.
@@ -410,7 +396,7 @@ export class WebGame {
   }
 
   // Waits for the screen `name` ("title", "play", ...).
-  async waitForScreen(name, timeoutMs = 10000) {
+  async waitForScreen(name, timeoutMs = SCREEN_TIMEOUT_MS) {
     await waitFor(`the ${name} screen`, async () => (await this.screen()) === name, timeoutMs);
   }
 
@@ -463,7 +449,7 @@ export class WebGame {
     await turn(TURN_MS);
     await this.waitForScreen('game-over', LOSS_TIMEOUT_MS);
     const lines = await waitFor('the score line', () => this.scoreLines().length > before &&
-      this.scoreLines(), 5000);
+      this.scoreLines(), SCORE_LINE_TIMEOUT_MS);
     return lines[lines.length - 1];
   }
 
@@ -520,12 +506,14 @@ export class WebGame {
   // The page hidden, as when the player turns to another tab, and shown again: the page's
   // visibility and focus as Chromium's own tabs switch them.
   async hide() {
+    // Puppeteer keeps every page focused for the scripts it runs: the real focus, which the
+    // other tab takes, is let through here.
     const session = await this.cdp();
     await session.send('Emulation.setFocusEmulationEnabled', { enabled: false });
     this.other = await this.browser.newPage();
     await this.other.bringToFront();
     await waitFor('the page hidden',
-      () => this.page.evaluate(() => document.visibilityState === 'hidden'), 5000);
+      () => this.page.evaluate(() => document.visibilityState === 'hidden'), VISIBILITY_TIMEOUT_MS);
   }
 
   async show() {
@@ -533,7 +521,8 @@ export class WebGame {
     await this.other?.close();
     this.other = null;
     await waitFor('the page shown',
-      () => this.page.evaluate(() => document.visibilityState === 'visible'), 5000);
+      () => this.page.evaluate(() => document.visibilityState === 'visible'),
+      VISIBILITY_TIMEOUT_MS);
   }
 
   // A kept game's recording downloaded as the browser downloads a file, into `folder`: the

@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { Failure, SCORE_LINE, main, waitFor } from './harness.mjs';
+import { Failure, SCORE_LINE, main } from './harness.mjs';
 
 const PLAYBACK_START_TIMEOUT_MS = 10000;
 // A playback keeps the recorded pace: it ends its recorded length after it starts, and some
