@@ -20,6 +20,8 @@ const PAUSE_COLUMNS = [165, 475];
 const PAUSE_MIN_WHITE = 1000; // pixels
 const WHITE = 250; // every channel at least this
 const SOUND_TIMEOUT_MS = 6000; // the first brick is touched some 2.1 s into play
+const NO_AUDIO_PLAY_MS = 2500; // past the first brick's sound
+const NO_SOUND_LINE = /^cirkulon: no sound/; // on standard error, which the page warns
 // The page's own focus line in its recordings: lost (gain 0), the input focus (state 2), as the
 // desktop's window losing the focus writes it.
 const FOCUS_LOST_LINE = /^active 0 2$/m;
@@ -165,6 +167,28 @@ await main({
       }
     }
     expectReplayed(run, kept.name, recording);
+  },
+
+  // A browser that gives no Web Audio: the game plays silent and says so once.
+  'no-audio': async (run) => {
+    const game = await run.open();
+    await game.page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await game.load();
+    await game.canvasOnly();
+    await game.startPlay();
+    await expectMoving(game, 'play without audio');
+    await sleep(NO_AUDIO_PLAY_MS);
+    const said = game.lines.filter((line) => NO_SOUND_LINE.test(line.text));
+    if (said.length !== 1 || said[0].type !== 'warn') {
+      throw new Failure(`the game said ${said.length} times that it has no sound ` +
+        `(${JSON.stringify(said)})`);
+    }
+    if ((await game.hook('audioPeak')) !== 0) {
+      throw new Failure(`a game without audio filled samples up to ${await game.hook('audioPeak')}`);
+    }
   },
 
   'sound-after-start': async (run) => {
