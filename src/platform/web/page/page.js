@@ -312,39 +312,66 @@
     if (file && started && !ended) playFile(file);
   });
 
-  // --- Touch: a finger on the left or right half holds that arrow. ---
-  // Each finger is in one half; an arrow is held while any finger is in its half. The game's
-  // SDL also sees the touch and makes its first finger the mouse, pressed and released with it,
-  // so START, QUIT and the game over take a tap as they take a click, while play takes the
-  // arrows.
-  const fingers = new Map(); // touch identifier -> 'left' or 'right'
+  // --- Touch: in play a finger on the left or right half holds that arrow; elsewhere a tap is
+  // a click. ---
+  // A finger that comes down in play is an arrow: the arrow of its half is held while any finger
+  // is in that half. A finger that comes down on another screen (the title, the game over) is
+  // the mouse, pressed and released with it, so that START, QUIT and the game over take a tap as
+  // they take a click. The game's SDL never sees the touches themselves: its own handling makes
+  // every finger a mouse, and its GLUT another, so that a tap would be two clicks.
+  const arrows = new Map(); // touch identifier -> 'left' or 'right', for the fingers of play
+  let mouseFinger = null; // the identifier of the finger that is the mouse
 
   function held(side) {
-    for (const value of fingers.values()) if (value === side) return true;
+    for (const value of arrows.values()) if (value === side) return true;
     return false;
   }
 
+  function pressMouse(type, touch) {
+    canvas.dispatchEvent(new MouseEvent(type, {
+      bubbles: true, cancelable: true, view: window, button: 0,
+      buttons: type === 'mousedown' ? 1 : 0, clientX: touch.clientX, clientY: touch.clientY,
+    }));
+  }
+
   function onTouch(event) {
-    event.preventDefault(); // no scrolling, zoom, or mouse events made up after the touch
+    event.stopImmediatePropagation();
     body.classList.add('touch');
+    if (event.target !== canvas) return; // a button's or a panel's: the browser's own
+    event.preventDefault(); // no scrolling, zoom, or mouse events made up after the touch
     if (!started || ended) return;
     const before = { left: held('left'), right: held('right') };
     const rect = canvas.getBoundingClientRect();
     const middle = rect.left + rect.width / 2; // the picture is centred: its middle is the canvas's
+    const inPlay = game.screen() === 'play';
     for (const touch of event.changedTouches) {
+      const id = touch.identifier;
       const side = touch.clientX < middle ? 'left' : 'right';
-      if (event.type === 'touchstart' || (event.type === 'touchmove' && fingers.has(touch.identifier))) {
-        fingers.set(touch.identifier, side);
-      } else if (event.type === 'touchend' || event.type === 'touchcancel') {
-        fingers.delete(touch.identifier);
+      if (event.type === 'touchstart') {
+        if (inPlay) {
+          arrows.set(id, side);
+        } else if (mouseFinger === null) {
+          mouseFinger = id;
+          pressMouse('mousedown', touch);
+        }
+      } else if (event.type === 'touchmove') {
+        if (arrows.has(id)) arrows.set(id, side);
+      } else {
+        arrows.delete(id);
+        if (id === mouseFinger) {
+          mouseFinger = null;
+          pressMouse('mouseup', touch);
+        }
       }
     }
     for (const side of ['left', 'right']) {
       if (before[side] !== held(side)) game.touch(side, held(side));
     }
   }
+  // On the window, in the capture phase, and before the game's own (added as it starts): this
+  // one runs first, and no touch reaches them.
   for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
-    canvas.addEventListener(type, onTouch, { passive: false });
+    window.addEventListener(type, onTouch, { capture: true, passive: false });
   }
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   if (matchMedia('(any-pointer: coarse)').matches) body.classList.add('touch');
