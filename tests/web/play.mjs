@@ -1,6 +1,7 @@
 // play.mjs: play in the page: started by SPACE and by a click at START, the picture moving; the
 // pause by P and by the page hidden, the focus's loss kept in the page's recording and replayed
-// by the desktop's tool; and the sound, heard once play starts.
+// by the desktop's tool; a phone's taps and fingers, kept as the desktop's keys; and the sound,
+// heard once play starts, or said to be missing once where the browser has no audio.
 import fs from 'node:fs';
 import path from 'node:path';
 
