@@ -748,6 +748,9 @@ export async function main(scenarios) {
     let run;
     try {
       server = await startServer(args.serve, args.buildWeb);
+      // Stopped however the scenario ends, a CTest time-out's SIGTERM included (puppeteer then
+      // closes its browsers and ends the process).
+      process.once('exit', server.stop);
       run = new Run(args, puppeteer, server, scratch);
       await scenarios[name](run);
       for (const game of run.games) {
@@ -771,7 +774,10 @@ export async function main(scenarios) {
       }
     } finally {
       await run?.closeAll();
-      server?.stop();
+      if (server) {
+        process.removeListener('exit', server.stop);
+        server.stop();
+      }
       fs.rmSync(scratch, { recursive: true, force: true });
     }
   }
