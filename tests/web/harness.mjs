@@ -40,6 +40,9 @@ const SERVER_TIMEOUT_MS = 10000; // for the server to print its address
 const LAUNCH_TIMEOUT_MS = 30000; // for Chromium to start, even under load
 const READY_TIMEOUT_MS = 30000; // for the title to be drawn, under load (the speed test asks 1 s)
 const POLL_INTERVAL_MS = 50;
+const VISIBILITY_TIMEOUT_MS = 5000; // for the page to be hidden or shown
+const SCREEN_TIMEOUT_MS = 10000; // for the screen a key or a click asked for
+const SCORE_LINE_TIMEOUT_MS = 5000; // from the game over shown to its score line
 const TOOL_TIMEOUT_MS = 120000; // one run of a replay tool
 const PROTOCOL_TIMEOUT_MS = 60000; // one call of the browser's, a screenshot under load
 
@@ -169,12 +172,6 @@ export function decodePng(bytes) {
   return { width, height, rgba };
 }
 
-// The colour [r, g, b] of the image's pixel at (x, y).
-export function pixelAt(image, x, y) {
-  const at = (y * image.width + x) * 4;
-  return [image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]];
-}
-
 // Where the 640x480 picture lies in a window of width x height device pixels: at 4:3, centred,
 // with bars on the two other sides, in whole pixels as the game fits it (platform/window.cpp).
 export function pictureArea(width, height) {
@@ -206,6 +203,36 @@ export function pictureOf(image) {
   return { width: PICTURE_WIDTH, height: PICTURE_HEIGHT, rgba };
 }
 
+// The picture's area of a screenshot (or a whole picture) as the mean colours of a grid of
+// `across` x `down` blocks: two drawings of one picture at different scales, each filtered its
+// own way, agree there where single pixels do not.
+export function blockMeans(image, area = { x: 0, y: 0, width: image.width, height: image.height },
+  across = 80, down = 60) {
+  const rgba = Buffer.alloc(across * down * 4);
+  for (let by = 0; by < down; ++by) {
+    const y0 = area.y + Math.floor((by * area.height) / down);
+    const y1 = area.y + Math.floor(((by + 1) * area.height) / down);
+    for (let bx = 0; bx < across; ++bx) {
+      const x0 = area.x + Math.floor((bx * area.width) / across);
+      const x1 = area.x + Math.floor(((bx + 1) * area.width) / across);
+      const sums = [0, 0, 0];
+      for (let y = y0; y < y1; ++y) {
+        for (let x = x0; x < x1; ++x) {
+          for (let c = 0; c < 3; ++c) {
+            sums[c] += image.rgba[(y * image.width + x) * 4 + c];
+          }
+        }
+      }
+      const count = Math.max(1, (x1 - x0) * (y1 - y0));
+      for (let c = 0; c < 3; ++c) {
+        rgba[(by * across + bx) * 4 + c] = Math.round(sums[c] / count);
+      }
+      rgba[(by * across + bx) * 4 + 3] = 255;
+    }
+  }
+  return { width: across, height: down, rgba };
+}
+
 // The share of the image's pixels that differ, channel by channel, by more than `levels`.
 export function differingShare(a, b, levels) {
   let differing = 0;
@@ -218,17 +245,6 @@ export function differingShare(a, b, levels) {
     }
   }
   return differing / (a.width * a.height);
-}
-
-// The share of the image's pixels that are not black (any channel above `levels`).
-export function litShare(image, levels = 16) {
-  let lit = 0;
-  for (let p = 0; p < image.width * image.height; ++p) {
-    if (Math.max(image.rgba[p * 4], image.rgba[p * 4 + 1], image.rgba[p * 4 + 2]) > levels) {
-      ++lit;
-    }
-  }
-  return lit / (image.width * image.height);
 }
 
 // A 24-bit BMP (the title pictures in data/) as {width, height, rgba}, top row first.
@@ -380,7 +396,7 @@ export class WebGame {
   }
 
   // Waits for the screen `name` ("title", "play", ...).
-  async waitForScreen(name, timeoutMs = 10000) {
+  async waitForScreen(name, timeoutMs = SCREEN_TIMEOUT_MS) {
     await waitFor(`the ${name} screen`, async () => (await this.screen()) === name, timeoutMs);
   }
 
@@ -425,14 +441,15 @@ export class WebGame {
   }
 
   // From play just started, a game that scores and is lost: played long enough to touch a
-  // brick, then the paddle turned away. Returns the score line's match once the game is over.
-  async scoreAndLose() {
+  // brick, then the paddle turned away by `turn` (Right held, by default), which is given how
+  // long to turn. Returns the score line's match once the game is over.
+  async scoreAndLose(turn = (ms) => this.hold('ArrowRight', ms)) {
     const before = this.scoreLines().length;
     await sleep(SCORING_MS);
-    await this.hold('ArrowRight', TURN_MS);
+    await turn(TURN_MS);
     await this.waitForScreen('game-over', LOSS_TIMEOUT_MS);
     const lines = await waitFor('the score line', () => this.scoreLines().length > before &&
-      this.scoreLines(), 5000);
+      this.scoreLines(), SCORE_LINE_TIMEOUT_MS);
     return lines[lines.length - 1];
   }
 
@@ -448,12 +465,29 @@ export class WebGame {
     return this.page.evaluate(() => [window.innerWidth, window.innerHeight]);
   }
 
-  // A click of the left button at the point (x, y) of the 640x480 picture.
-  async click(x, y) {
+  // The point (x, y) of the 640x480 picture in the window's CSS pixels.
+  async windowPoint(x, y) {
     const [width, height] = await this.windowSize();
     const area = pictureArea(width, height);
-    await this.page.mouse.click(area.x + ((x + 0.5) * area.width) / PICTURE_WIDTH,
-      area.y + ((y + 0.5) * area.height) / PICTURE_HEIGHT);
+    return [area.x + ((x + 0.5) * area.width) / PICTURE_WIDTH,
+      area.y + ((y + 0.5) * area.height) / PICTURE_HEIGHT];
+  }
+
+  // A click of the left button at the point (x, y) of the 640x480 picture.
+  async click(x, y) {
+    await this.page.mouse.click(...(await this.windowPoint(x, y)));
+  }
+
+  // A finger's tap at the point (x, y) of the picture, and one held there for `ms` (a page
+  // opened with `touch`).
+  async tap(x, y) {
+    await this.page.touchscreen.tap(...(await this.windowPoint(x, y)));
+  }
+
+  async touchHold(x, y, ms) {
+    await this.page.touchscreen.touchStart(...(await this.windowPoint(x, y)));
+    await sleep(ms);
+    await this.page.touchscreen.touchEnd();
   }
 
   // The window as it is drawn, in device pixels: {width, height, rgba}.
@@ -472,12 +506,14 @@ export class WebGame {
   // The page hidden, as when the player turns to another tab, and shown again: the page's
   // visibility and focus as Chromium's own tabs switch them.
   async hide() {
+    // Puppeteer keeps every page focused for the scripts it runs: the real focus, which the
+    // other tab takes, is let through here.
     const session = await this.cdp();
     await session.send('Emulation.setFocusEmulationEnabled', { enabled: false });
     this.other = await this.browser.newPage();
     await this.other.bringToFront();
     await waitFor('the page hidden',
-      () => this.page.evaluate(() => document.visibilityState === 'hidden'), 5000);
+      () => this.page.evaluate(() => document.visibilityState === 'hidden'), VISIBILITY_TIMEOUT_MS);
   }
 
   async show() {
@@ -485,7 +521,8 @@ export class WebGame {
     await this.other?.close();
     this.other = null;
     await waitFor('the page shown',
-      () => this.page.evaluate(() => document.visibilityState === 'visible'), 5000);
+      () => this.page.evaluate(() => document.visibilityState === 'visible'),
+      VISIBILITY_TIMEOUT_MS);
   }
 
   // A kept game's recording downloaded as the browser downloads a file, into `folder`: the
@@ -554,11 +591,13 @@ export class Run {
   }
 
   // A page of the game in a new headless Chromium, with the window `width` x `height` CSS
-  // pixels at `density` device pixels each, and a fresh profile unless `userDataDir` names one
-  // to keep (the reload test's); not loaded yet.
-  async open({ width = PICTURE_WIDTH, height = PICTURE_HEIGHT, density = 1, userDataDir } = {}) {
+  // pixels at `density` device pixels each, a touch screen with `touch`, Chromium's own `flags`
+  // besides, and a fresh profile unless `userDataDir` names one to keep (the reload test's);
+  // not loaded yet.
+  async open({ width = PICTURE_WIDTH, height = PICTURE_HEIGHT, density = 1, userDataDir,
+    flags: extraFlags = [], touch = false } = {}) {
     const profile = userDataDir ?? fs.mkdtempSync(path.join(this.scratch, 'profile-'));
-    const flags = [...CHROMIUM_FLAGS, `--window-size=${width},${height}`];
+    const flags = [...CHROMIUM_FLAGS, `--window-size=${width},${height}`, ...extraFlags];
     if (process.getuid && process.getuid() === 0) {
       flags.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
     }
@@ -567,7 +606,7 @@ export class Run {
       headless: true,
       userDataDir: profile,
       args: flags,
-      defaultViewport: { width, height, deviceScaleFactor: density },
+      defaultViewport: { width, height, deviceScaleFactor: density, hasTouch: touch },
       timeout: LAUNCH_TIMEOUT_MS,
       protocolTimeout: PROTOCOL_TIMEOUT_MS,
     });
@@ -709,6 +748,9 @@ export async function main(scenarios) {
     let run;
     try {
       server = await startServer(args.serve, args.buildWeb);
+      // Stopped however the scenario ends, a CTest time-out's SIGTERM included (puppeteer then
+      // closes its browsers and ends the process).
+      process.once('exit', server.stop);
       run = new Run(args, puppeteer, server, scratch);
       await scenarios[name](run);
       for (const game of run.games) {
@@ -732,7 +774,10 @@ export async function main(scenarios) {
       }
     } finally {
       await run?.closeAll();
-      server?.stop();
+      if (server) {
+        process.removeListener('exit', server.stop);
+        server.stop();
+      }
       fs.rmSync(scratch, { recursive: true, force: true });
     }
   }

@@ -1,15 +1,19 @@
 // play.mjs: play in the page: started by SPACE and by a click at START, the picture moving; the
 // pause by P and by the page hidden, the focus's loss kept in the page's recording and replayed
-// by the desktop's tool; and the sound, heard once play starts.
+// by the desktop's tool; a phone's taps and fingers, kept as the desktop's keys; and the sound,
+// heard once play starts, or said to be missing once where the browser has no audio.
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { Failure, differingShare, main, sleep, waitFor } from './harness.mjs';
+import { Failure, START_POINT, differingShare, main, sleep, waitFor } from './harness.mjs';
 
 const MOVE_GAP_MS = 300; // between two screenshots of play, which must differ
 const STILL_GAP_MS = 1000; // between two screenshots of the pause, which must be the same
 const PAUSE_SHOW_TIMEOUT_MS = 5000;
 const HIDDEN_MS = 500; // the page stays hidden this long
+// As on the desktop, the activations of play's first second are taken for the window's making
+// (the seam drops them, platform/platform.cpp): the page is hidden only after it.
+const SETTLED_MS = 1300;
 // The pause panel: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in
 // the picture's rows 190 to 286.
 const PAUSE_ROWS = [185, 292];
@@ -17,9 +21,20 @@ const PAUSE_COLUMNS = [165, 475];
 const PAUSE_MIN_WHITE = 1000; // pixels
 const WHITE = 250; // every channel at least this
 const SOUND_TIMEOUT_MS = 6000; // the first brick is touched some 2.1 s into play
+const NO_AUDIO_PLAY_MS = 2500; // past the first brick's sound
+const NO_SOUND_LINE = /^cirkulon: no sound/; // on standard error, which the page warns
 // The page's own focus line in its recordings: lost (gain 0), the input focus (state 2), as the
 // desktop's window losing the focus writes it.
 const FOCUS_LOST_LINE = /^active 0 2$/m;
+// Touch held on the right half of the picture is Right held, and the P button is P pressed and
+// released: the desktop's key numbers, as a recording holds them.
+const RIGHT_HALF = [600, 240];
+const TOUCH_LINES = [
+  [/^keydown 275$/m, 'Right pressed (keydown 275)'],
+  [/^keyup 275$/m, 'Right released (keyup 275)'],
+  [/^keydown 112$/m, 'P pressed (keydown 112)'],
+  [/^keyup 112$/m, 'P released (keyup 112)'],
+];
 
 function whiteInPausePanel(image) {
   let count = 0;
@@ -62,6 +77,18 @@ async function expectPaused(game, what) {
   }
 }
 
+// The desktop's cirkulon-replay takes the page's recording to its recorded end, status 0.
+function expectReplayed(run, name, recording) {
+  const file = path.join(run.scratch, name);
+  fs.writeFileSync(file, recording);
+  const replay = run.tool(run.args.replay, [name], { cwd: run.scratch });
+  if (replay.status !== 0 || !/the replay reaches the recorded end/.test(replay.stdout)) {
+    run.keep(name, recording);
+    throw new Failure(`cirkulon-replay ${name}: status ${replay.status}, ` +
+      `${replay.stdout.trim()} ${replay.stderr.trim()}`);
+  }
+}
+
 function startsBy(way) {
   return async (run) => {
     const game = await run.load();
@@ -96,7 +123,7 @@ await main({
     const game = await run.load();
     await game.canvasOnly();
     await game.startPlay();
-    await sleep(MOVE_GAP_MS);
+    await sleep(SETTLED_MS);
     await game.hide();
     await sleep(HIDDEN_MS);
     await game.show();
@@ -113,13 +140,55 @@ await main({
     if (!FOCUS_LOST_LINE.test(recording)) {
       throw new Failure(`the recording ${kept.name} holds no focus lost (active 0 2)`);
     }
-    const file = path.join(run.scratch, kept.name);
-    fs.writeFileSync(file, recording);
-    const replay = run.tool(run.args.replay, [file]);
-    if (replay.status !== 0 || !/the replay reaches the recorded end/.test(replay.stdout)) {
-      run.keep(kept.name, recording);
-      throw new Failure(`cirkulon-replay ${kept.name}: status ${replay.status}, ` +
-        `${replay.stdout.trim()} ${replay.stderr.trim()}`);
+    expectReplayed(run, kept.name, recording);
+  },
+
+  // A phone's play: a tap on START, the on-screen P to pause and go on, and the right half of
+  // the picture held to turn the paddle. The kept recording holds them as the desktop's keys
+  // (P, Right), and the desktop's tool replays it to its end.
+  touch: async (run) => {
+    const game = await run.load({ touch: true });
+    await game.tap(...START_POINT);
+    await game.waitForScreen('play');
+    const button = await game.page.waitForSelector('#pause-button', { visible: true,
+      timeout: PAUSE_SHOW_TIMEOUT_MS });
+    const box = await button.boundingBox();
+    const middle = [box.x + box.width / 2, box.y + box.height / 2];
+    await game.page.touchscreen.tap(...middle);
+    await expectPaused(game, 'the P button');
+    await game.page.touchscreen.tap(...middle);
+    await expectMoving(game, 'the P button again');
+    await game.scoreAndLose((ms) => game.touchHold(RIGHT_HALF[0], RIGHT_HALF[1], ms));
+    await game.leaveGameOver();
+    const [kept] = await game.hook('kept');
+    const recording = kept ? await game.hook('recording', kept.name) : '';
+    for (const [line, what] of TOUCH_LINES) {
+      if (!line.test(recording)) {
+        throw new Failure(`the kept recording ${kept?.name} holds no ${what}`);
+      }
+    }
+    expectReplayed(run, kept.name, recording);
+  },
+
+  // A browser that gives no Web Audio: the game plays silent and says so once.
+  'no-audio': async (run) => {
+    const game = await run.open();
+    await game.page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await game.load();
+    await game.canvasOnly();
+    await game.startPlay();
+    await expectMoving(game, 'play without audio');
+    await sleep(NO_AUDIO_PLAY_MS);
+    const said = game.lines.filter((line) => NO_SOUND_LINE.test(line.text));
+    if (said.length !== 1 || said[0].type !== 'warn') {
+      throw new Failure(`the game said ${said.length} times that it has no sound ` +
+        `(${JSON.stringify(said)})`);
+    }
+    if ((await game.hook('audioPeak')) !== 0) {
+      throw new Failure(`a game without audio filled samples up to ${await game.hook('audioPeak')}`);
     }
   },
 

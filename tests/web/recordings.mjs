@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { Failure, SCORE_LINE, main, waitFor } from './harness.mjs';
+import { Failure, SCORE_LINE, main } from './harness.mjs';
 
 const PLAYBACK_START_TIMEOUT_MS = 10000;
 // A playback keeps the recorded pace: it ends its recorded length after it starts, and some
@@ -117,7 +117,7 @@ async function pageRecordingOnDesktop(run) {
   }
   const file = await game.download(kept.name, path.join(run.scratch, 'downloads'),
     DOWNLOAD_TIMEOUT_MS);
-  const replay = run.tool(run.args.replay, [file]);
+  const replay = run.tool(run.args.replay, [kept.name], { cwd: path.dirname(file) });
   if (replay.status !== 0 || !/the replay reaches the recorded end/.test(replay.stdout)) {
     run.keep(kept.name, fs.readFileSync(file));
     throw new Failure(`cirkulon-replay ${kept.name}: status ${replay.status}, ` +

@@ -2,24 +2,29 @@
 // 4:3 with black bars in a window of any shape, at the screen's own pixel density.
 import path from 'node:path';
 
-import { Failure, differingShare, main, pictureArea, pictureOf, readBmp } from './harness.mjs';
+import { Failure, blockMeans, differingShare, main, pictureArea, readBmp, waitFor } from
+  './harness.mjs';
 
-// The picture travels compressed and is drawn as a texture, scaled to the window: nearly every
-// pixel lies within a few levels of the picture's own.
+// The picture travels compressed and is drawn as a texture, scaled to the window: at its own
+// size nearly every pixel lies within a few levels of the picture's, and scaled, nearly every
+// block of 8x8 of its pixels, in the mean.
 const NEAR_SHARE = 0.97;
 const NEAR_LEVELS = 16;
 const BAR_LEVELS = 4; // a bar's pixel is black to within this, every channel
 // The picture's edge may blend with the bar it meets over a pixel or two of the window.
 const EDGE = 2;
+const TAB_NAME_TIMEOUT_MS = 2000;
 
 // The windows, in CSS pixels: the picture's own size, wider and taller than 4:3 (bars at the
-// sides, bars above and below), and a screen of density 2, where the canvas has twice as many
-// pixels each way.
+// sides, bars above and below), and screens of density 2, where the canvas has twice as many
+// pixels each way: at 640x480 the picture drawn at 2x fills it pixel for pixel. `exact` names
+// the picture that the window shows at its own size.
 const WINDOWS = {
-  'picture-size': { width: 640, height: 480, density: 1 },
+  'picture-size': { width: 640, height: 480, density: 1, exact: 'menu.bmp' },
   wider: { width: 1000, height: 480, density: 1 },
   taller: { width: 480, height: 700, density: 1 },
-  'density-2': { width: 800, height: 600, density: 2 },
+  'density-2': { width: 640, height: 480, density: 2, exact: 'menu-2x.bmp' },
+  'density-2-wider': { width: 900, height: 600, density: 2 },
 };
 
 function barPixelsNotBlack(image, area) {
@@ -41,10 +46,11 @@ function titleIn(window) {
   return async (run) => {
     const game = await run.open(window);
     await game.load();
-    const title = await game.page.title();
-    if (title !== 'Cirkulon') {
-      throw new Failure(`the page's title is ${JSON.stringify(title)}`);
-    }
+    // The tab's name, as the page keeps it over the game's caption (within a frame or two).
+    await waitFor('the tab named Cirkulon', async () => (await game.page.title()) === 'Cirkulon',
+      TAB_NAME_TIMEOUT_MS).catch(async () => {
+      throw new Failure(`the page's title is ${JSON.stringify(await game.page.title())}`);
+    });
     if ((await game.screen()) !== 'title') {
       throw new Failure(`the screen is ${await game.screen()}, not the title`);
     }
@@ -60,18 +66,32 @@ function titleIn(window) {
     }
     await game.canvasOnly();
     const shot = await game.screenshot();
-    const picture = readBmp(path.join(run.args.source, 'data', 'menu.bmp'));
-    const away = differingShare(pictureOf(shot), picture, NEAR_LEVELS);
-    if (away > 1 - NEAR_SHARE) {
-      throw new Failure(`${(away * 100).toFixed(1)}% of the picture's pixels differ from ` +
-        `data/menu.bmp by more than ${NEAR_LEVELS} levels`);
+    const area = pictureArea(shot.width, shot.height);
+    const data = path.join(run.args.source, 'data');
+    let away;
+    if (window.exact) {
+      const picture = readBmp(path.join(data, window.exact));
+      if (picture.width !== shot.width || picture.height !== shot.height) {
+        throw new Failure(`the window is ${shot.width}x${shot.height}, ${window.exact} is ` +
+          `${picture.width}x${picture.height}`);
+      }
+      away = differingShare(shot, picture, NEAR_LEVELS);
+    } else {
+      away = differingShare(blockMeans(shot, area),
+        blockMeans(readBmp(path.join(data, 'menu.bmp'))), NEAR_LEVELS);
     }
-    const bars = barPixelsNotBlack(shot, pictureArea(shot.width, shot.height));
+    if (away > 1 - NEAR_SHARE) {
+      throw new Failure(`${(away * 100).toFixed(1)}% of the picture's ` +
+        `${window.exact ? 'pixels' : 'blocks'} differ from ${window.exact ?? 'menu.bmp'} by more ` +
+        `than ${NEAR_LEVELS} levels`);
+    }
+    const bars = barPixelsNotBlack(shot, area);
     if (bars > 0) {
       throw new Failure(`${bars} pixels of the bars are not black`);
     }
     run.say(`title in ${window.width}x${window.height} at density ${window.density}: ` +
-      `${(100 - away * 100).toFixed(2)}% of the picture within ${NEAR_LEVELS} levels`);
+      `${(100 - away * 100).toFixed(2)}% of the picture's ${window.exact ? 'pixels' : 'blocks'} ` +
+      `within ${NEAR_LEVELS} levels`);
   };
 }
 

@@ -167,9 +167,14 @@ bool translated(const SDL_Event &given, SDL_Event &event) {
 // SDL's waiting events, translated, onto the end of the page's queue: one queue, in the order
 // the events came (SDL's emulation cannot look at its queue without taking from it).
 void take_sdl_events() {
-    SDL_Event given;
     SDL_Event event;
-    while (SDL_PollEvent(&given) != 0) {
+    for (;;) {
+        // Cleared before each poll: an event emscripten fills only in part keeps nothing of the
+        // one before.
+        SDL_Event given{};
+        if (SDL_PollEvent(&given) == 0) {
+            return;
+        }
         if (translated(given, event)) {
             page_events_queue(event);
         }

@@ -178,7 +178,9 @@ window_area platform_window_open(window_use /*use*/, bool /*full_screen*/) {
         platform_exit(1);
     }
     SDL_WM_SetCaption(kWindowCaption, "");
-    platform_window_made();
+    // No window manager moves a page's focus as a window is made: the page alone tells it, and
+    // a tab left in play's first second is the player leaving. Nothing is settled, so nothing
+    // is dropped (see platform_window_made for the desktop's).
     return {0, 0, screen->w, screen->h};
 }
 
