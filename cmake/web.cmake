@@ -70,12 +70,11 @@ target_link_options(cirkulon PRIVATE
   -lidbfs.js)
 set_target_properties(cirkulon PROPERTIES SUFFIX ".js")
 
-# The page beside the game.
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/web/page)
-  add_custom_command(TARGET cirkulon POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/src/platform/web/page
-            ${CMAKE_BINARY_DIR})
-endif()
+# The page beside the game, copied at every build: a change to the page alone relinks nothing.
+add_custom_target(cirkulon_web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/src/platform/web/page
+          ${CMAKE_BINARY_DIR}
+  COMMENT "The page beside the game")
 
 # The replay tool for node, with node's own file system: the browser's build of the logic
 # replays the desktop's recordings, and the desktop's tool the page's.

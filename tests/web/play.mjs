@@ -11,9 +11,11 @@ const MOVE_GAP_MS = 300; // between two screenshots of play, which must differ
 const STILL_GAP_MS = 1000; // between two screenshots of the pause, which must be the same
 const PAUSE_SHOW_TIMEOUT_MS = 5000;
 const HIDDEN_MS = 500; // the page stays hidden this long
-// As on the desktop, the activations of play's first second are taken for the window's making
-// (the seam drops them, platform/platform.cpp): the page is hidden only after it.
-const SETTLED_MS = 1300;
+// Play a while before the page is hidden, so that the game goes on to score after the pause.
+const PLAYED_MS = 1300;
+// No window manager moves a page's focus as play's window is made: a page hidden at once, in
+// play's first second, pauses as any later.
+const EARLY_HIDE_MS = 300;
 // The pause panel: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in
 // the picture's rows 190 to 286.
 const PAUSE_ROWS = [185, 292];
@@ -123,7 +125,7 @@ await main({
     const game = await run.load();
     await game.canvasOnly();
     await game.startPlay();
-    await sleep(SETTLED_MS);
+    await sleep(PLAYED_MS);
     await game.hide();
     await sleep(HIDDEN_MS);
     await game.show();
@@ -141,6 +143,19 @@ await main({
       throw new Failure(`the recording ${kept.name} holds no focus lost (active 0 2)`);
     }
     expectReplayed(run, kept.name, recording);
+  },
+
+  // The page hidden in play's first second pauses too: the desktop's window manager moves the
+  // focus as a window is made, and the desktop drops that, but nothing moves a page's.
+  'pause-hidden-at-once': async (run) => {
+    const game = await run.load();
+    await game.canvasOnly();
+    await game.startPlay();
+    await sleep(EARLY_HIDE_MS);
+    await game.hide();
+    await sleep(HIDDEN_MS);
+    await game.show();
+    await expectPaused(game, 'the page hidden in the first second and shown again');
   },
 
   // A phone's play: a tap on START, the on-screen P to pause and go on, and the right half of
