@@ -34,10 +34,12 @@ constexpr int kWarmUpSphereSlices = 10;
 constexpr int kWarmUpSphereStacks = 10;
 constexpr double kWarmUpPanelSize = 16.0; // picture pixels
 
-#ifndef CIRKULON_GLES // the classic's, which a GLES build lacks
 // freeglut refuses to draw before it is initialised. It opens no window of its own here:
-// every sphere and character goes into the play window's context.
+// every sphere and character goes into the play window's context. A GLES build (the
+// browser's) has no freeglut to draw with: emscripten's stand-in for it would only turn the
+// page's touches into mouse clicks of its own, twice over SDL's.
 void init_glut_once() {
+#ifndef CIRKULON_GLES
     static bool initialised = false;
     if (initialised) {
         return;
@@ -47,8 +49,8 @@ void init_glut_once() {
     char *argv[] = {name, nullptr};
     glutInit(&argc, argv);
     initialised = true;
-}
 #endif
+}
 
 // Lighting with colour material and the one light, placed by the modelview matrix in force.
 void light_the_field() {
@@ -160,11 +162,7 @@ void graphic_open_window(int fullscreen) {
     graphic &video = *g_game->graphic;
     video.window = platform_window_open(window_use::play, fullscreen != 0);
     video.picture = window_fit(video.window.width, video.window.height);
-    // A GLES build (the browser's) has no freeglut to draw with: emscripten's stand-in for it
-    // would only turn the page's touches into mouse clicks of its own, twice over SDL's.
-#ifndef CIRKULON_GLES
     init_glut_once();
-#endif
 }
 
 void graphic_init() {

@@ -4,7 +4,7 @@
 #include "platform/window.hpp"
 
 // A GLES build (the browser's) draws through the shader renderer's sink alone: it has neither
-// GL's fixed functions nor freeglut.
+// GL's fixed functions nor freeglut (see the classic's drawing below).
 #ifdef CIRKULON_GLES
 #include <GL/gl.h>
 #else
@@ -39,7 +39,17 @@ struct overlay_memory {
     const overlay_sink *sink = nullptr; // where the drawing goes; none: GL's fixed functions
 };
 
-#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
+overlay_memory g_memory;
+
+overlay_memory &memory() {
+    return g_memory;
+}
+
+// The classic's own drawing, when no sink takes it: GL's fixed functions, and freeglut's
+// characters. A GLES build (the browser's) has neither: it always draws through the shader
+// renderer's sink, in the game's own glyphs, and these do nothing there.
+#ifndef CIRKULON_GLES
+
 // A character is taken by GL's feedback, which hands back the lines freeglut draws after the
 // viewport's transformation. Under a scale of 1/256 and a viewport of 512 pixels, a window
 // coordinate is the font's own unit plus 256, for every point of a glyph (the fonts stay
@@ -51,16 +61,6 @@ constexpr std::size_t kFeedbackFloats = 16384; // the largest glyph needs under 
 void *font_handle(overlay_font font) {
     return font == overlay_font::roman ? GLUT_STROKE_ROMAN : GLUT_STROKE_MONO_ROMAN;
 }
-#endif
-
-overlay_memory g_memory;
-
-overlay_memory &memory() {
-    return g_memory;
-}
-
-#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
-
 // The lines of one character, as the feedback of a GL_2D buffer holds them: a token, then
 // its vertices' x and y.
 void read_feedback(const std::vector<float> &feedback, GLint floats,
@@ -140,15 +140,81 @@ const stroke_glyph &freeglut_glyph_of(overlay_font font, unsigned char c) {
     g.glyph = {g.segments, glutStrokeWidthf(handle, c)};
     return g.glyph;
 }
+double classic_text_width(const char *text, const overlay_pen &pen) {
+    // freeglut's advances need no strokes taken, so no GL context either.
+    void *handle = font_handle(pen.font);
+    double units = 0.0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        const auto code = static_cast<unsigned char>(*c);
+        if (code < kOverlayCharacters) {
+            units += static_cast<double>(glutStrokeWidthf(handle, code));
+        }
+    }
+    return units * pen.cap_height / kOverlayCapUnits * pen.narrowing;
+}
+
+void classic_begin(const overlay_memory &m) {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
+                 GL_LINE_BIT | GL_VIEWPORT_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    picture_view(m);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    // A panel's colour must not become the material the next frame's balls are lit in.
+    glDisable(GL_COLOR_MATERIAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // What the words do not cover is left alone, to the bit.
+    glAlphaFunc(GL_GREATER, 0.0f);
+}
+
+void classic_end() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void classic_panel(double left, double bottom, double right, double top, float alpha) {
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    glRectd(left, bottom, right, top);
+}
+
+void classic_words(const overlay_memory &m, const overlay_image &image) {
+    // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
+    // moves it to the image's corner, wherever that lies, even off the window.
+    const std::array<int, 4> &viewport = m.words.viewport;
+    glEnable(GL_ALPHA_TEST);
+    glRasterPos2d(0.0, 0.0);
+    glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(image.left - viewport[0]),
+             static_cast<GLfloat>(image.bottom - viewport[1]), nullptr);
+    // Rows of four bytes a pixel are aligned for any unpacking alignment.
+    glDrawPixels(image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba);
+    glDisable(GL_ALPHA_TEST);
+}
+
+#else // the browser's: every character is the game's own, and nothing draws but the sink
+
+const stroke_glyph &freeglut_glyph_of(overlay_font font, unsigned char c) {
+    return stroke_font_glyph(font, c);
+}
+double classic_text_width(const char *text, const overlay_pen &pen) {
+    return overlay_words_width(text, pen, stroke_font_glyph);
+}
+void classic_begin(const overlay_memory &) {}
+void classic_end() {}
+void classic_panel(double, double, double, double, float) {}
+void classic_words(const overlay_memory &, const overlay_image &) {}
+
 #endif
 
 overlay_glyphs glyphs_of(overlay_glyph_source source) {
-#ifdef CIRKULON_GLES
-    static_cast<void>(source);
-    return stroke_font_glyph;
-#else
     return source == overlay_glyph_source::own ? stroke_font_glyph : freeglut_glyph_of;
-#endif
 }
 
 // The waiting lines, drawn as one image from the pixel at its bottom-left corner, blended; the
@@ -163,18 +229,7 @@ void draw_waiting(overlay_memory &m) {
         m.sink->words(image.left, image.bottom, image.width, image.height, image.rgba);
         return;
     }
-#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
-    // The picture's bottom-left corner is a valid raster position; the bitmap of no pixels
-    // moves it to the image's corner, wherever that lies, even off the window.
-    const std::array<int, 4> &viewport = m.words.viewport;
-    glEnable(GL_ALPHA_TEST);
-    glRasterPos2d(0.0, 0.0);
-    glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(image.left - viewport[0]),
-             static_cast<GLfloat>(image.bottom - viewport[1]), nullptr);
-    // Rows of four bytes a pixel are aligned for any unpacking alignment.
-    glDrawPixels(image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba);
-    glDisable(GL_ALPHA_TEST);
-#endif
+    classic_words(m, image);
 }
 
 bool same_colour(const overlay_colour &a, const overlay_colour &b) {
@@ -196,41 +251,16 @@ void overlay_use_sink(const overlay_sink *sink) {
 void overlay_begin() {
     overlay_memory &m = memory();
     glGetIntegerv(GL_VIEWPORT, m.words.viewport.data());
-    if (m.sink != nullptr) {
-        return;
+    if (m.sink == nullptr) {
+        classic_begin(m);
     }
-#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_LIGHTING_BIT |
-                 GL_LINE_BIT | GL_VIEWPORT_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    picture_view(m);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    // A panel's colour must not become the material the next frame's balls are lit in.
-    glDisable(GL_COLOR_MATERIAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // What the words do not cover is left alone, to the bit.
-    glAlphaFunc(GL_GREATER, 0.0f);
-#endif
 }
 
 void overlay_end() {
     draw_waiting(memory());
-    if (memory().sink != nullptr) {
-        return;
+    if (memory().sink == nullptr) {
+        classic_end();
     }
-#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
-#endif
 }
 
 void overlay_panel(double left, double bottom, double right, double top, float alpha) {
@@ -239,10 +269,7 @@ void overlay_panel(double left, double bottom, double right, double top, float a
         memory().sink->panel(left, bottom, right, top, alpha);
         return;
     }
-#ifndef CIRKULON_GLES // the classic's: GL's fixed functions and freeglut, which GLES lacks
-    glColor4f(0.0f, 0.0f, 0.0f, alpha);
-    glRectd(left, bottom, right, top);
-#endif
+    classic_panel(left, bottom, right, top, alpha);
 }
 
 void overlay_text(const char *text, double x, double baseline, const overlay_pen &pen,
@@ -256,25 +283,10 @@ void overlay_text(const char *text, double x, double baseline, const overlay_pen
 }
 
 double overlay_text_width(const char *text, const overlay_pen &pen) {
-    const overlay_memory &m = memory();
-#ifdef CIRKULON_GLES
-    static_cast<void>(m);
-    return overlay_words_width(text, pen, stroke_font_glyph);
-#else
-    if (m.source == overlay_glyph_source::own) {
+    if (memory().source == overlay_glyph_source::own) {
         return overlay_words_width(text, pen, stroke_font_glyph);
     }
-    // freeglut's advances need no strokes taken, so no GL context either.
-    void *handle = font_handle(pen.font);
-    double units = 0.0;
-    for (const char *c = text; *c != '\0'; ++c) {
-        const auto code = static_cast<unsigned char>(*c);
-        if (code < kOverlayCharacters) {
-            units += static_cast<double>(glutStrokeWidthf(handle, code));
-        }
-    }
-    return units * pen.cap_height / kOverlayCapUnits * pen.narrowing;
-#endif
+    return classic_text_width(text, pen);
 }
 
 } // namespace cirkulon
