@@ -19,7 +19,8 @@ add_library(cirkulon_core STATIC
   src/platform/web/frames.cpp
   src/platform/web/page_events.cpp
   src/platform/web/platform_audio.cpp
-  src/platform/web/platform_env.cpp
+  src/platform/web/program_directory.cpp
+  src/platform/posix/platform_env.cpp
   src/platform/posix/platform_files.cpp
   src/platform/web/platform_process.cpp
   src/platform/web/platform_system.cpp

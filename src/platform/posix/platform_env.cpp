@@ -1,5 +1,6 @@
-// platform_env.cpp: the environment in a browser: emscripten's variables (HOME is
-// /home/web_user), the file system's root as the program's directory, and the page's clock.
+// platform_env.cpp: the environment of both platforms, on POSIX calls: the process's variables
+// and the C library's clock (a browser's are emscripten's: HOME is /home/web_user there). Where
+// the program lies is each platform's own (program_directory.cpp).
 #include "platform/platform_env.hpp"
 
 #include <cstdlib>
@@ -14,10 +15,6 @@ std::optional<std::string> platform_env_get(const char *name) {
 
 void platform_env_default(const char *name, const char *value) {
     setenv(name, value, 0);
-}
-
-std::string platform_program_directory() {
-    return "/"; // where the page's data (the title pictures) lies
 }
 
 std::int64_t platform_date_now() {
