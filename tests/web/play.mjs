@@ -207,6 +207,28 @@ await main({
     }
   },
 
+  // The desktop's --mute and --volume, from the page's address: muted, play is silent until
+  // M; at volume 0 it stays silent.
+  'sound-options': async (run) => {
+    const muted = await run.open();
+    await muted.load('?mute');
+    await muted.startPlay();
+    await sleep(NO_AUDIO_PLAY_MS);
+    if ((await muted.hook('audioPeak')) !== 0) {
+      throw new Failure(`?mute played samples up to ${await muted.hook('audioPeak')}`);
+    }
+    await muted.press('KeyM');
+    await waitFor('a sound after M', async () => muted.hook('audioPeak'), SOUND_TIMEOUT_MS);
+
+    const quiet = await run.open();
+    await quiet.load('?volume=0');
+    await quiet.startPlay();
+    await sleep(NO_AUDIO_PLAY_MS);
+    if ((await quiet.hook('audioPeak')) !== 0) {
+      throw new Failure(`?volume=0 played samples up to ${await quiet.hook('audioPeak')}`);
+    }
+  },
+
   'sound-after-start': async (run) => {
     const game = await run.load();
     await game.startPlay();

@@ -471,10 +471,21 @@
     return;
   }
 
+  // The sound's options of the desktop's command line, from the page's address: ?mute starts
+  // with the sound off (M turns it on), ?volume=N sets its level from 0 to 100. The game reads
+  // them as it reads its command line, and says on the console what it cannot take.
+  function soundOptions() {
+    const asked = new URLSearchParams(window.location.search);
+    const options = [];
+    if (asked.has('mute')) options.push('--mute');
+    if (asked.has('volume')) options.push('--volume', asked.get('volume'));
+    return options;
+  }
+
   fitCanvas();
   window.Module = {
     canvas,
-    arguments: ['--renderer', 'shader'],
+    arguments: ['--renderer', 'shader', ...soundOptions()],
     preRun: [mountStore],
     onRuntimeInitialized() {
       started = true;
