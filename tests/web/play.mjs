@@ -16,6 +16,12 @@ const PLAYED_MS = 1300;
 // No window manager moves a page's focus as play's window is made: a page hidden at once, in
 // play's first second, pauses as any later.
 const EARLY_HIDE_MS = 300;
+const LONG_HIDDEN_MS = 4000;
+const PLAY_AFTER_MS = 1000; // played after the pause, before Escape
+// The time played, in whole seconds, for the play seen: the pause took the hidden seconds.
+const LEAST_PLAYED_S = 1;
+const MOST_PLAYED_S = 2;
+const SCORE_LINE_TIMEOUT_MS = 5000;
 // The pause panel: "PAUSED" and "P to go on, Esc to quit" in large white letters, centred, in
 // the picture's rows 190 to 286.
 const PAUSE_ROWS = [185, 292];
@@ -146,16 +152,40 @@ await main({
   },
 
   // The page hidden in play's first second pauses too: the desktop's window manager moves the
-  // focus as a window is made, and the desktop drops that, but nothing moves a page's.
+  // focus as a window is made, and the desktop drops that, but nothing moves a page's. And it
+  // pauses as it is hidden: a hidden page gets no frames, yet the seconds it stood hidden are
+  // not played (the time played stays that of the play seen).
   'pause-hidden-at-once': async (run) => {
-    const game = await run.load();
+    const game = await run.open();
+    // A browser draws no frame of a hidden tab; headless Chromium goes on drawing one a while.
+    // Here, as in a browser, no frame comes while the page is hidden.
+    await game.page.evaluateOnNewDocument(() => {
+      const request = window.requestAnimationFrame.bind(window);
+      const held = [];
+      window.requestAnimationFrame = (frame) =>
+        request((time) => (document.hidden ? held.push(frame) : frame(time)));
+      document.addEventListener('visibilitychange', () => {
+        if (!document.hidden) held.splice(0).forEach((frame) => request(frame));
+      });
+    });
+    await game.load();
     await game.canvasOnly();
     await game.startPlay();
     await sleep(EARLY_HIDE_MS);
     await game.hide();
-    await sleep(HIDDEN_MS);
+    await sleep(LONG_HIDDEN_MS);
     await game.show();
     await expectPaused(game, 'the page hidden in the first second and shown again');
+    await game.press('KeyP');
+    await sleep(PLAY_AFTER_MS);
+    await game.press('Escape');
+    const [line] = await waitFor('the score line', () => game.scoreLines().length > 0 &&
+      game.scoreLines(), SCORE_LINE_TIMEOUT_MS);
+    const played = Number(/, (\d+) s/.exec(line[0])?.[1]);
+    if (!(played >= LEAST_PLAYED_S && played <= MOST_PLAYED_S)) {
+      throw new Failure(`${line[0]}: not the play seen (about ` +
+        `${(EARLY_HIDE_MS + PLAY_AFTER_MS) / 1000} s), with the page ${LONG_HIDDEN_MS / 1000} s hidden`);
+    }
   },
 
   // A phone's play: a tap on START, the on-screen P to pause and go on, and the right half of

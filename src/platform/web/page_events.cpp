@@ -3,6 +3,7 @@
 #include "platform/web/page_events.hpp"
 
 #include "platform/keys.hpp"
+#include "platform/web/web_loop.hpp"
 
 #include <deque>
 
@@ -64,6 +65,9 @@ std::string page_events_given_recording() {
 // losing or gaining the input focus, which pauses play as it does there.
 extern "C" void cirkulon_web_focus(int gained) {
     cirkulon::queue_activation(gained != 0);
+    if (gained == 0) {
+        cirkulon::web_loop_step_now();
+    }
 }
 
 // A touch held (1) or let go (0) on the left half of the picture (side 0) or the right (1): the

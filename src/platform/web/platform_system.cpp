@@ -6,6 +6,7 @@
 #include "platform/platform.hpp"
 #include "platform/web/frames.hpp"
 #include "platform/web/page_events.hpp"
+#include "platform/web/web_loop.hpp"
 
 #include <emscripten.h>
 
@@ -194,6 +195,7 @@ struct web_loop {
     int (*status)() = nullptr;
     std::uint32_t wait_ms = 0;   // 0: step at the next frame
     std::uint32_t waited_at = 0; // ms: when the wait began
+    bool stepping = false;       // a step is under way
 };
 
 web_loop g_loop;
@@ -206,8 +208,22 @@ bool wait_over(const web_loop &loop) {
     return loop.wait_ms != kPlatformWaitForEver && system_ticks() - loop.waited_at >= loop.wait_ms;
 }
 
-// One frame of the browser's: the steps until one draws a frame or asks to wait. The program's
-// end cancels the loop and exits, which hands the page the status.
+// One step, and the wait it asks for. The program's end cancels the loop and exits, which hands
+// the page the status.
+void step_once(web_loop &loop) {
+    loop.stepping = true;
+    const bool goes_on = loop.step(loop.wait_ms);
+    loop.stepping = false;
+    if (!goes_on) {
+        emscripten_cancel_main_loop();
+        platform_exit(loop.status());
+    }
+    if (loop.wait_ms != 0) {
+        loop.waited_at = system_ticks();
+    }
+}
+
+// One frame of the browser's: the steps until one draws a frame or asks to wait.
 void run_frame() {
     web_loop &loop = g_loop;
     if (!wait_over(loop)) {
@@ -216,15 +232,9 @@ void run_frame() {
     const std::uint64_t frames = web_frames_shown();
     const std::uint32_t began = system_ticks();
     for (;;) {
-        if (!loop.step(loop.wait_ms)) {
-            emscripten_cancel_main_loop();
-            platform_exit(loop.status());
-        }
-        if (loop.wait_ms != 0) {
-            loop.waited_at = system_ticks();
-            return;
-        }
-        if (web_frames_shown() != frames || system_ticks() - began >= kLongestFrameMs) {
+        step_once(loop);
+        if (loop.wait_ms != 0 || web_frames_shown() != frames ||
+            system_ticks() - began >= kLongestFrameMs) {
             return;
         }
     }
@@ -258,6 +268,13 @@ void system_shut_down() {
 
 std::string system_given_recording() {
     return page_events_given_recording();
+}
+
+void web_loop_step_now() {
+    web_loop &loop = g_loop;
+    if (loop.step != nullptr && !loop.stepping) {
+        step_once(loop);
+    }
 }
 
 void system_run_loop(bool (*step)(std::uint32_t &wait_ms), int (*status)()) {
