@@ -58,6 +58,12 @@ void platform_window_show(const rgb_picture &picture, int x, int y);
 // Shows play's frame: the back buffer the frame was drawn into becomes the window's.
 void platform_window_swap();
 
+// True once after the window was given a size to be opened at again (a browser's page resized,
+// or moved to a screen of another density): the screen that stands opens its window anew, at
+// that size, and draws its picture for it. A desktop window keeps the size it opened at:
+// never there.
+bool platform_window_resized();
+
 // A held key sends another press after delay_ms, then one every interval_ms.
 void platform_key_repeat(int delay_ms, int interval_ms);
 

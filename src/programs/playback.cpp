@@ -3,6 +3,7 @@
 
 #include "platform/keys.hpp"
 #include "platform/platform.hpp"
+#include "platform/platform_window.hpp"
 #include "platform/scripted_platform.hpp"
 #include "programs/options.hpp"
 #include "record/replay.hpp"
@@ -45,6 +46,7 @@ struct playback {
     std::uint32_t wait_ms = 0;    // what the step asks the platform for
     bool frame_owed = false;      // passes ran since the last frame
     bool hearing_out = false;     // the end was reached: the last sound is heard out
+    int fullscreen = 0;           // the window asks for the full screen
     std::uint32_t hearing_since = 0;
     int status = 0;
 };
@@ -143,6 +145,7 @@ std::optional<int> playback_begin(const std::string &path, const std::string &na
         return kUsageStatus;
     }
     renderer_create(fullscreen);
+    shown->fullscreen = fullscreen;
     g_playback = std::move(shown);
     g_playback->play.listeners.push_back(sound_viewer_listener());
     g_playback->progress = replay_begin(g_playback->script, kDriver, g_playback->play);
@@ -151,6 +154,10 @@ std::optional<int> playback_begin(const std::string &path, const std::string &na
 
 bool playback_step(std::uint32_t &wait_ms) {
     playback &shown = *g_playback;
+    if (platform_window_resized()) {
+        renderer_create(shown.fullscreen);
+        shown.frame_owed = true;
+    }
     if (shown.hearing_out) {
         wait_ms = kSoundFinishStepMs;
         return !sound_heard_out(platform_wall_ticks() - shown.hearing_since);

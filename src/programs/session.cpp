@@ -123,6 +123,9 @@ bool begin_game() {
 }
 
 bool title_step(std::uint32_t &wait_ms) {
+    if (platform_window_resized()) {
+        menu_follow_resize();
+    }
     std::uint32_t title_waits = 0;
     switch (menu_step(title_waits)) {
     case menu_choice::none:
@@ -151,6 +154,11 @@ bool title_step(std::uint32_t &wait_ms) {
 // it, and the loop waits until the player does something.
 bool play_step(std::uint32_t &wait_ms) {
     session &now = g_session;
+    if (platform_window_resized()) {
+        // Play's window and its drawing made again at the new size; the game goes on as it was.
+        renderer_create(now.choice.fullscreen);
+        now.paused_frame_shown = false;
+    }
     const play_ending how = runner_pass(now.run);
     if (how != play_ending::none) {
         return end_game(how);
@@ -170,6 +178,10 @@ bool play_step(std::uint32_t &wait_ms) {
 }
 
 bool over_step(std::uint32_t &wait_ms) {
+    if (platform_window_resized()) {
+        // The panel is drawn again over the last frame at the new size, as the window asks.
+        renderer_create(g_session.choice.fullscreen);
+    }
     switch (game_over_step(g_session.over)) {
     case game_over_choice::none:
         wait_ms = kPlatformWaitForEver;

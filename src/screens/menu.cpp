@@ -207,7 +207,14 @@ void menu_show(const score_table &best, const menu_best_source &later) {
     title.shown_x = shown.x;
     title.shown_y = shown.y;
     title.later = later;
+    title.best = best;
     platform_window_show(title.shown, title.shown_x, title.shown_y);
+}
+
+void menu_follow_resize() {
+    menu &title = *g_game->menu;
+    open_title_window(title);
+    menu_show(title.best, title.later);
 }
 
 menu_choice menu_step(std::uint32_t &wait_ms) {

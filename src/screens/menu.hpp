@@ -30,6 +30,7 @@ struct menu {
     int shown_x;
     int shown_y;
     menu_best_source later;
+    score_table best; // the table whose best three the picture shows
 };
 
 // Sets up the title screen and loads its picture; a non-zero flag asks for the full screen.
@@ -40,6 +41,10 @@ void menu_create(int fullscreen);
 // every tenth of a second until it may not, and then shows the best three that the source
 // reads. Shown again after a game, it opens the title's window again in place of play's.
 void menu_show(const score_table &best, const menu_best_source &later = {});
+
+// The title's window opened again at the size the platform now gives it (see
+// platform_window_resized), and the picture shown for it.
+void menu_follow_resize();
 
 // What the player chose on the title: play, a recording the platform was given to play back
 // (see platform_given_recording), or the way out: Escape, a click on the quit area, or the

@@ -284,6 +284,10 @@ void platform_window_swap() {
     SDL_GL_SwapBuffers();
 }
 
+bool platform_window_resized() {
+    return false; // the window is opened at the size chosen, and stays at it
+}
+
 void platform_key_repeat(int delay_ms, int interval_ms) {
     SDL_EnableKeyRepeat(delay_ms, interval_ms);
 }

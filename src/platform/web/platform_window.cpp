@@ -31,6 +31,7 @@ constexpr const char *kWindowCaption = "Cirkulon by Talmer & Vesk'";
 struct canvas_size {
     int width = 0; // 0: none told yet, the canvas's own
     int height = 0;
+    bool new_size = false; // told since the last window opened
 };
 canvas_size g_told;
 
@@ -170,6 +171,7 @@ window_area platform_window_open(window_use /*use*/, bool /*full_screen*/) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const window_area size = size_to_open();
+    g_told.new_size = false;
     // The title and play both draw with WebGL, in the one context of the canvas.
     SDL_Surface *screen = SDL_SetVideoMode(size.width, size.height, kBitsPerPixel, SDL_OPENGL);
     if (screen == nullptr) {
@@ -229,6 +231,12 @@ void platform_window_swap() {
     web_frame_shown();
 }
 
+bool platform_window_resized() {
+    const bool resized = g_told.new_size;
+    g_told.new_size = false;
+    return resized;
+}
+
 void platform_key_repeat(int /*delay_ms*/, int /*interval_ms*/) {
     // The browser repeats a held key itself, at the player's own pace: presses, no releases,
     // as SDL's repeat gives them.
@@ -240,10 +248,10 @@ void platform_on_display_lost(void (* /*last_words*/)()) {
 
 } // namespace cirkulon
 
-// The canvas's new size in device pixels: the window is drawn again, and the next window the
-// game opens (the title's, play's) takes that size.
+// The canvas's new size in device pixels: the screen that stands opens its window again at that
+// size (see platform_window_resized).
 extern "C" void cirkulon_web_resize(int width, int height) {
-    cirkulon::g_told = {width, height};
+    cirkulon::g_told = {width, height, true};
     SDL_Event event{};
     event.type = cirkulon::kEventResize;
     event.resize.w = width;
