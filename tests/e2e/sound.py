@@ -69,9 +69,7 @@ LONE_GAP_S = 0.3  # the tool leaves more silence than this between two sounds, a
 LOUDNESS_WINDOW = int(0.4 * RATE)  # frames: loudness is measured over 400 ms
 LOUDER_LIMIT_DB = 6.0  # no 400 ms of play is louder than the loudest lone sound by more
 SPLIT_HOLD_S = 4.0  # s of holding D: the balls reach their limit in about 0.5 s, then D buzzes
-TURN_AWAY_S = 8.0  # s of holding Right: the paddle turns away and the balls fall past it, and
-# it keeps turning, so that the few balls it meets on its way do not keep the game going
-LOSS_TIMEOUT = 30.0  # s for the last of 4096 balls to fall once the paddle has turned
+LOSS_TIMEOUT = 30.0  # s for the last of 4096 balls to fall once the paddle turns away
 
 
 def frames_written(game):
@@ -472,10 +470,12 @@ SCENARIOS = [
              env=TIMED_DISK),
     # D held up to the ball limit and on, then the paddle turned away: thousands of hits a pass
     # and then thousands of balls lost, every 400 ms of it within 6 dB of the loudest lone sound.
+    # The paddle turns on until the last ball is lost: a paddle that stopped could keep meeting
+    # the same few balls, and the game would go on.
     Scenario("crowds-stay-in-proportion",
              [measure_lone_sounds(), press_start(), expect_play(), mark("holding D"),
               hold_key("d", SPLIT_HOLD_S), mark("losing the balls"),
-              hold_key("Right", TURN_AWAY_S), *lose_and_leave(LOSS_TIMEOUT),
+              key_down("Right"), *lose_and_leave(LOSS_TIMEOUT),
               expect_loudness_within(["holding D", "losing the balls"])],
              env=DISK),
     # The volume scales the sound; 0 is silence.
