@@ -2,15 +2,15 @@
 """serve_web_test.py: tools/serve-web, the browser game's loopback server: the types a browser is
 strict about, the loopback alone, and its start and stop as ./play --web runs it."""
 import http.client
-import importlib.machinery
-import importlib.util
 import os
+import runpy
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
+import types
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -18,11 +18,8 @@ SERVE_WEB = os.path.join(ROOT, "tools", "serve-web")
 
 
 def load_serve_web():
-    loader = importlib.machinery.SourceFileLoader("serve_web", SERVE_WEB)
-    spec = importlib.util.spec_from_loader("serve_web", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+    """The server's script as a module, its own start left out (it runs under another name)."""
+    return types.SimpleNamespace(**runpy.run_path(SERVE_WEB, run_name="serve_web"))
 
 
 serve_web = load_serve_web()
